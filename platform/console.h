@@ -1,0 +1,56 @@
+// The console: the text screen, the keyboard and the waits, as the program's
+// Parts use them. It keeps the real terminal up to date with the screen model:
+// before every wait, and now and then while the program is busy polling.
+//
+// Built once at start-up from the injected services; tests build it over a
+// NullDisplay, a scripted keyboard and a fake clock.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/key_input.h"
+#include "platform/screen.h"
+
+namespace zol::platform {
+
+// Blocks until something may have happened: a key, a received byte, or the
+// time-out. The program's waiter polls the keyboard and serial descriptors.
+class EventWaiter {
+ public:
+  virtual ~EventWaiter() = default;
+  virtual void Wait(int max_ms) = 0;
+};
+
+class Console {
+ public:
+  // `waiter` may be null: waits then sleep on the clock (fake clocks run
+  // their scheduled events as they advance).
+  Console(TextScreen& screen, Display& display, KeyInput& keys, Clock& clock,
+          EventWaiter* waiter = nullptr);
+
+  TextScreen& Screen() { return screen_; }
+  Clock& GetClock() { return clock_; }
+
+  // True when a key byte waits. Shows the screen at most every 15 ms.
+  bool KeyPressed();
+  // The next key byte, waiting for one as long as it takes.
+  uint8_t ReadKey();
+  // Shows the screen, then waits `ms` milliseconds.
+  void Delay(int ms);
+  // Shows the screen, then waits at most `max_ms` for a key or received byte.
+  void WaitForEvent(int max_ms);
+  // Shows the screen now.
+  void Present();
+
+ private:
+  TextScreen& screen_;
+  Display& display_;
+  KeyInput& keys_;
+  Clock& clock_;
+  EventWaiter* waiter_;
+  int64_t last_present_ms_ = 0;
+};
+
+}  // namespace zol::platform

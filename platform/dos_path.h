@@ -1,0 +1,22 @@
+// File names as a DOS program gives them, found on a Linux file system.
+//
+// A name that does not exist exactly is looked up case-insensitively in its
+// folder ("zol.img" finds "ZOL.IMG"), and a DOS name with an empty extension
+// ("MESSAGE.") means the name without the dot. Backslashes are folder
+// separators. Used from the main loop's thread only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zol::platform {
+
+// The path an existing file of that DOS name has, or, when there is none, the
+// path a new file of that name should be created at (dot dropped, case kept).
+std::filesystem::path ResolveDosName(std::string_view dos_name);
+
+// True when a file of that DOS name exists (the toolkit's file-exists test).
+bool DosFileExists(std::string_view dos_name);
+
+}  // namespace zol::platform

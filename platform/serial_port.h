@@ -1,0 +1,41 @@
+// The serial link to the TNC: open, close, send one byte, and take received
+// bytes out of the ReceiveRing that the port's receive side fills.
+//
+// The program uses the termios port (termios_serial_port.h); tests use a
+// scripted fake (tests/fakes/fake_serial_port.h). All calls are made from the
+// main loop's thread; the termios port's receive thread fills the ring
+// concurrently and touches nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zol::platform {
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  // Opens COM2 when port is 2, COM1 otherwise, at `baud` (a speed the port
+  // does not know opens at 9600), with the given parity ('N', 'E', 'O'),
+  // data bits (7 or 8) and stop bits (1 or 2). Returns false when the port
+  // cannot be opened; OpenFailureReason() then says why.
+  virtual bool OpenPort(int port, int baud, char parity, int data_bits, int stop_bits) = 0;
+  // Why the last OpenPort failed, in words a user can act on; empty otherwise.
+  virtual std::string OpenFailureReason() const = 0;
+  // Undoes OpenPort (the device's settings are put back); nothing when closed.
+  virtual void ClosePort() = 0;
+  // Sends one byte. Returns false when the line did not take it within the
+  // port's time limit (TNC off, cable missing); the byte is then lost.
+  virtual bool SendByte(uint8_t b) = 0;
+  // True when the receive ring holds at least one byte.
+  virtual bool ReceiveAvailable() = 0;
+  // The oldest received byte. REQUIRES: ReceiveAvailable() returned true.
+  virtual uint8_t ReceiveByte() = 0;
+  // A descriptor that becomes readable when received bytes wait, for the
+  // event wait; -1 when there is none.
+  virtual int WakeFd() const { return -1; }
+  // The receive side consumed the wake-up; called by the event wait.
+  virtual void ClearWake() {}
+};
+
+}  // namespace zol::platform
