@@ -1,0 +1,66 @@
+// Zol: the program's context object. It holds the injected platform services
+// and all program-wide state: the configuration and what is derived from it,
+// the terminal state, the buffers, the screen save areas. Built once by the
+// program's main (or by a test, over fakes); every operation of the terminal
+// takes it as its first argument. Main loop's thread only; the serial port's
+// receive thread touches nothing here but the port's own ring.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "config/derived_config.h"
+#include "config/station_config.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/screen.h"
+#include "platform/serial_port.h"
+#include "terminal/scroll_back.h"
+#include "terminal/terminal_state.h"
+#include "terminal/type_ahead_buffer.h"
+
+namespace zol::terminal {
+
+// The two screen save areas that live for the whole run.
+struct ScreenSaves {
+  platform::ScreenImage Terminal{};  // the terminal screen while a pop-up covers it
+  platform::ScreenImage Dos{};       // the screen as the user had it when ZOL started
+  int DosCursorCol = 1;
+  int DosCursorRow = 1;
+};
+
+struct Zol {
+  Zol(platform::Console& console_in, platform::SerialPort& serial_in)
+      : console(console_in),
+        screen(console_in.Screen()),
+        clock(console_in.GetClock()),
+        serial(serial_in) {}
+  Zol(const Zol&) = delete;
+  Zol& operator=(const Zol&) = delete;
+
+  // Services.
+  platform::Console& console;
+  platform::TextScreen& screen;
+  platform::Clock& clock;
+  platform::SerialPort& serial;
+
+  // Configuration.
+  config::StationConfig cfg;
+  config::DerivedConfig derived;
+  config::ImageStore images;
+
+  // Terminal.
+  TerminalState ts;
+  TypeAheadBuffer typeahead;
+  ScrollBack scrollback;
+  ScreenSaves saves;
+  // The last character the command channel took from the receive ring.
+  uint8_t channel_last_char = ' ';
+
+  // Message buffers: ten texts of up to 80 characters, and the current message file name.
+  std::array<std::string, 10> messages;
+  std::string message_file;
+};
+
+}  // namespace zol::terminal
