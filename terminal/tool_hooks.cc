@@ -1,0 +1,21 @@
+#include "terminal/tool_hooks.h"
+
+// The tools are not built yet: each entry point does nothing.
+
+namespace zol::terminal {
+
+void EditMessageBuffers(Zol&) {}
+void SaveReceiveHistory(Zol&) {}
+void SaveMessageFile(Zol&) {}
+void SelectMessageFile(Zol&) {}
+void SendTextFile(Zol&) {}
+void OpenCapture(Zol&) {}
+void CloseCapture(Zol&) {}
+void CaptureLine(Zol&, std::string_view) {}
+void OpenCountryList(Zol&) {}
+void OpenLogbook(Zol&) {}
+void OpenCallList(Zol&) {}
+void OpenRadiogramViewer(Zol&) {}
+void OpenConfigEditor(Zol&) {}
+
+}  // namespace zol::terminal
