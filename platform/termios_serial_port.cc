@@ -26,9 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// While the ring is full the receive thread looks for room this often.
-constexpr int kFullRingPollMs = 5;
-
 // ---------------------------------------------------------------------------
 // The table a crash-signal handler reads to put devices back. Each open port
 // claims a slot; `fd` is published last (release) and withdrawn first, so the
@@ -266,12 +263,14 @@ TermiosSerialPort::TermiosSerialPort(SerialDevicePaths paths,
       saved_termios_(std::make_unique<termios>()) {
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   stop_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  room_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 TermiosSerialPort::~TermiosSerialPort() {
   ClosePort();
   if (wake_fd_ >= 0) close(wake_fd_);
   if (stop_fd_ >= 0) close(stop_fd_);
+  if (room_fd_ >= 0) close(room_fd_);
 }
 
 bool TermiosSerialPort::Fail(std::string reason) {
@@ -291,7 +290,7 @@ bool TermiosSerialPort::OpenPort(int port, int baud, char parity, int data_bits,
   const std::string port_name = port == 2 ? "COM2" : "COM1";
   const std::string& user_path = paths_.PathForPort(port);
 
-  if (wake_fd_ < 0 || stop_fd_ < 0) {
+  if (wake_fd_ < 0 || stop_fd_ < 0 || room_fd_ < 0) {
     return Fail(port_name + ": cannot start the receive side: " + ErrnoText(EMFILE) + ".");
   }
 
@@ -382,6 +381,9 @@ bool TermiosSerialPort::OpenPort(int port, int baud, char parity, int data_bits,
   line_dead_ = false;
   hung_up_.store(false, std::memory_order_release);
   ring_.Clear();
+  waiting_for_room_.store(false);
+  uint64_t stale;
+  (void)!read(room_fd_, &stale, sizeof stale);
   restore_slot_ = ClaimRestoreSlot(fd_, *saved_termios_, lock_file_);
   {
     AsyncSignalsBlocked blocked;
@@ -508,6 +510,18 @@ bool TermiosSerialPort::SendByte(uint8_t b) {
   }
 }
 
+uint8_t TermiosSerialPort::ReceiveByte() {
+  const uint8_t b = ring_.Take();
+  // Both sides change this flag by read-modify-write, so they are ordered:
+  // either the receive thread set it before this Take, and is woken here, or
+  // it sets it after, and then sees the room this Take made.
+  if (waiting_for_room_.exchange(false, std::memory_order_acq_rel)) {
+    const uint64_t one = 1;
+    (void)!write(room_fd_, &one, sizeof one);
+  }
+  return b;
+}
+
 void TermiosSerialPort::ClearWake() {
   if (wake_fd_ < 0) return;
   wake_pending_.exchange(false, std::memory_order_acq_rel);
@@ -521,20 +535,41 @@ void TermiosSerialPort::SignalWake() {
   (void)!write(wake_fd_, &one, sizeof one);
 }
 
+bool TermiosSerialPort::WaitForRoom() {
+  waiting_for_room_.exchange(true, std::memory_order_acq_rel);
+  if (ring_.Room() > 0) {
+    waiting_for_room_.store(false, std::memory_order_relaxed);
+  } else {
+    // With the ring full the device is left alone: its bytes wait in the
+    // kernel until ReceiveByte makes room and says so.
+    pollfd fds[2] = {{stop_fd_, POLLIN, 0}, {room_fd_, POLLIN, 0}};
+    while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (fds[0].revents != 0) return false;
+  }
+  uint64_t count;
+  (void)!read(room_fd_, &count, sizeof count);
+  return true;
+}
+
 void TermiosSerialPort::ReceiveLoop() {
   uint8_t buf[ReceiveRing::kCapacity];
   pollfd fds[2] = {{stop_fd_, POLLIN, 0}, {fd_, POLLIN, 0}};
   for (;;) {
-    const size_t room = ring_.Room();
+    size_t room = ring_.Room();
+    if (room == 0) {
+      if (!WaitForRoom()) return;
+      continue;
+    }
     fds[0].revents = fds[1].revents = 0;
-    // With the ring full the device is left alone (its bytes wait in the
-    // kernel) and the thread only looks for room now and then.
-    const int ready = room > 0 ? poll(fds, 2, -1) : poll(fds, 1, kFullRingPollMs);
+    const int ready = poll(fds, 2, -1);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) break;  // Cannot happen with valid descriptors; never spin on it.
     if (fds[0].revents != 0) return;
-    if (room == 0 || fds[1].revents == 0) continue;
+    if (fds[1].revents == 0) continue;
 
+    // Only as many as the ring takes; the rest stay queued in the kernel.
+    room = ring_.Room();
     const ssize_t n = read(fd_, buf, room);
     if (n > 0) {
       for (ssize_t i = 0; i < n; ++i) ring_.Store(buf[i]);

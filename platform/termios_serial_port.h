@@ -11,8 +11,9 @@
 // touches nothing but the ring and the wake descriptor. It reads only as many
 // bytes as the ring can take, so when the main loop is busy in a tool the
 // rest wait in the kernel (and, with hardware handshake, the kernel holds the
-// TNC off with RTS) instead of being dropped. It sleeps in poll(): an idle
-// port costs no CPU.
+// TNC off with RTS) instead of being dropped. It sleeps in poll(), and with
+// the ring full it sleeps until ReceiveByte makes room: an idle port, or one
+// whose ring is full, costs no CPU.
 //
 // The port is opened the way Linux serial programs share a device: a UUCP
 // lock file /var/lock/LCK..NAME holding our PID, flock() on the device and
@@ -91,7 +92,7 @@ class TermiosSerialPort final : public SerialPort {
   // byte was not taken, the port is closed or the device has gone.
   bool SendByte(uint8_t b) override;
   bool ReceiveAvailable() override { return ring_.Available(); }
-  uint8_t ReceiveByte() override { return ring_.Take(); }
+  uint8_t ReceiveByte() override;
   // Readable while received bytes may wait; valid for the port's lifetime.
   int WakeFd() const override { return wake_fd_; }
   // Call before taking the waiting bytes, so none that arrive later is missed.
@@ -113,6 +114,7 @@ class TermiosSerialPort final : public SerialPort {
   bool TakeLockFile(const std::string& device, const std::string& port_name);
   void ReleaseLockFile();
   void ReceiveLoop();
+  bool WaitForRoom();
   void SignalWake();
   void DrainOutput();
 
@@ -130,7 +132,9 @@ class TermiosSerialPort final : public SerialPort {
   ReceiveRing ring_;
   int wake_fd_ = -1;
   int stop_fd_ = -1;
+  int room_fd_ = -1;  // The main loop tells a receive thread waiting for room.
   std::atomic<bool> wake_pending_{false};
+  std::atomic<bool> waiting_for_room_{false};
   std::atomic<bool> hung_up_{false};
   std::thread receiver_;
 };

@@ -1,8 +1,8 @@
 #include "platform/termios_serial_port.h"
 
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -178,6 +178,29 @@ TEST_F(TermiosSerialPortTest, FullRingLeavesTheRestWaitingInTheSystemAndLosesNot
   // Taking the rest lets the waiting bytes follow in order.
   got += Receive(port, kSent - got.size());
   EXPECT_EQ(got, data);
+}
+
+TEST_F(TermiosSerialPortTest, LongStreamThroughARepeatedlyFullRingArrivesWhole) {
+  // The ring fills and empties many times; a lost wake-up of the receive
+  // thread would stall the stream.
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1));
+  std::string data;
+  for (size_t i = 0; i < 300000; ++i) data += static_cast<char>((i * 13) % 256);
+  bool written = false;
+  std::thread tnc([&] { written = pty_.WriteMaster(data); });
+  std::string got;
+  while (got.size() < data.size()) {
+    // Take in bursts smaller than the ring, pausing now and then like a busy main loop.
+    const std::string part = Receive(port, std::min<size_t>(1000, data.size() - got.size()));
+    if (part.empty()) break;
+    got += part;
+    if (got.size() % 7000 < 1000) std::this_thread::sleep_for(milliseconds(1));
+  }
+  tnc.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
 }
 
 TEST_F(TermiosSerialPortTest, SetsRawModeSpeedAndFramingAndPutsTheDeviceBackAtClose) {
