@@ -291,7 +291,7 @@ bool TermiosSerialPort::OpenPort(int port, int baud, char parity, int data_bits,
   const std::string& user_path = paths_.PathForPort(port);
 
   if (wake_fd_ < 0 || stop_fd_ < 0 || room_fd_ < 0) {
-    return Fail(port_name + ": cannot start the receive side: " + ErrnoText(EMFILE) + ".");
+    return Fail(port_name + ": cannot start the receive side (no file descriptors left).");
   }
 
   // The lock file is named after the real device, so that a link (the
@@ -340,8 +340,8 @@ bool TermiosSerialPort::OpenPort(int port, int baud, char parity, int data_bits,
   }
 
   if (tcgetattr(fd_, saved_termios_.get()) != 0) return Fail(NotSerial(port_name, device));
-  // Root may open a device another program holds exclusively (TIOCEXCL does
-  // not stop it), so the exclusive flag is ours to set, not to test.
+  // From now on other opens of the device fail with EBUSY (root's excepted:
+  // those meet the flock above).
   ioctl(fd_, TIOCEXCL);
 
   termios t = *saved_termios_;

@@ -107,6 +107,22 @@ TEST(SerialDevicePaths, Port2IsCom2AndEveryOtherNumberCom1) {
   EXPECT_EQ(paths.PathForPort(-2), "/dev/a");
 }
 
+TEST(SerialDevicePaths, EnvironmentNamesThePortsAndEmptyMeansTheDefault) {
+  // Each test runs in its own process, so changing the environment is safe.
+  setenv("ZOL_COM1", "/dev/ttyUSB0", 1);
+  setenv("ZOL_COM2", "", 1);
+  SerialDevicePaths paths = SerialDevicePaths::FromEnvironment();
+  EXPECT_EQ(paths.com1, "/dev/ttyUSB0");
+  EXPECT_EQ(paths.com2, "/dev/ttyS1");
+  unsetenv("ZOL_COM1");
+  setenv("ZOL_COM2", "/dev/ttyACM0", 1);
+  paths = SerialDevicePaths::FromEnvironment();
+  EXPECT_EQ(paths.com1, "/dev/ttyS0");
+  EXPECT_EQ(paths.com2, "/dev/ttyACM0");
+  EXPECT_EQ(paths.lock_dir, "/var/lock");
+  unsetenv("ZOL_COM2");
+}
+
 TEST(SelectBaudCode, TableSpeedsAreKeptAndAnyOtherOpensAt9600) {
   for (int speed : {110, 150, 300, 600, 1200, 2400, 4800, 9600}) {
     EXPECT_EQ(SelectBaudCode(speed), speed);
