@@ -224,8 +224,8 @@ class Clamper {
     Range(end_name, end, 1, kLastWindowRow, def_end, "is not a row of 1-24");
     if (start > end) {
       notes_.push_back(std::string(what) + " rows " + std::to_string(start) + "-" +
-                       std::to_string(end) + " start after they end; using " +
-                       std::to_string(end) + "-" + std::to_string(start));
+                       std::to_string(end) + " start after they end; using " + std::to_string(end) +
+                       "-" + std::to_string(start));
       std::swap(start, end);
     }
   }
@@ -357,19 +357,17 @@ std::vector<std::string> ClampConfig(StationConfig& cfg) {
     c.Set(name + " foreground", rc.Foreground, rc.Foreground & 0x0F, "is not a colour of 0-15");
   }
 
-  c.Range("Status_line", cfg.StatusLine, 1, kLastScreenRow, def.StatusLine,
-          "is not a screen row");
+  c.Range("Status_line", cfg.StatusLine, 1, kLastScreenRow, def.StatusLine, "is not a screen row");
   c.Range("Aux_line", cfg.AuxLine, 1, kLastScreenRow, def.AuxLine, "is not a screen row");
   c.Window("Receive window", cfg.RcvStartLine, cfg.RcvEndLine, def.RcvStartLine, def.RcvEndLine,
            "Rcv_start_line", "Rcv_end_line");
-  c.Window("Transmit window", cfg.XmtStartLine, cfg.XmtEndLine, def.XmtStartLine,
-           def.XmtEndLine, "Xmt_start_line", "Xmt_end_line");
+  c.Window("Transmit window", cfg.XmtStartLine, cfg.XmtEndLine, def.XmtStartLine, def.XmtEndLine,
+           "Xmt_start_line", "Xmt_end_line");
 
   if (cfg.TransmitPort != 1 && cfg.TransmitPort != 2) {
     c.Set("Transmit port", cfg.TransmitPort, def.TransmitPort, "is not port 1 or 2");
   }
-  if (std::find(kBaudRates.begin(), kBaudRates.end(), cfg.InterfaceBaudRate) ==
-      kBaudRates.end()) {
+  if (std::find(kBaudRates.begin(), kBaudRates.end(), cfg.InterfaceBaudRate) == kBaudRates.end()) {
     c.Set("Interface baud rate", cfg.InterfaceBaudRate, def.InterfaceBaudRate,
           "is not one of 110, 150, 300, 600, 1200, 2400, 4800, 9600");
   }
@@ -406,7 +404,8 @@ void ApplyColours(const StationConfig& cfg, DerivedConfig& derived, ImageStore& 
   for (int r = 0; r < kRegionCount; ++r) derived.RegionAttr[r] = Attribute(cfg.Colours[r]);
   const auto attr = [&](ScreenRegion r) { return derived.Attr(r); };
 
-  for (platform::ScreenImage& page : images.HelpPage) ColourAllCells(page, attr(ScreenRegion::Help));
+  for (platform::ScreenImage& page : images.HelpPage)
+    ColourAllCells(page, attr(ScreenRegion::Help));
 
   ColourRows(terminal_save, 1, 1, attr(ScreenRegion::Status));
   ColourRows(terminal_save, cfg.XmtStartLine, cfg.XmtEndLine, attr(ScreenRegion::Xmt));

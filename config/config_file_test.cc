@@ -16,17 +16,17 @@ using ::testing::SizeIs;
 
 // The whole file ZOL writes with every default, one line per field.
 const std::vector<std::string> kDefaultLines = {
-    "Xmt background .....    0", "Xmt foreground .....    7", "Rcv background .....    0",
-    "Rcv foreground .....    7", "Status background ..    7", "Status foreground ..    0",
-    "Prompt background ..    0", "Prompt foreground ..    7", "Aux background .....    0",
-    "Aux foreground .....    7", "Help background ....    0", "Help foreground ....   15",
-    "Status_line ........   17", "Rcv_start_line .....    1", "Rcv_end_line .......   16",
-    "Aux_line ...........   24", "Xmt_start_line .....   18", "Xmt_end_line .......   23",
-    "Transmit port ......    1", "Interface baud rate. 9600", "Packet MARK freq.... 2125",
-    "Packet SPACE freq... 2295", "CW Xmt WPM .........   18", "CW turn-off delay...    2",
-    "Xmt turn-on delay...    5", "Xmt turn-off delay..   50", "Time Zone ..........    0",
-    "Initial msg file ...MESSAGE.", "Log Path/File.......ZUDADA",
-    "NTS database file...DAVIZIR.DBF", "HF switch char .....]", "VHF switch char ....[",
+    "Xmt background .....    0",    "Xmt foreground .....    7",  "Rcv background .....    0",
+    "Rcv foreground .....    7",    "Status background ..    7",  "Status foreground ..    0",
+    "Prompt background ..    0",    "Prompt foreground ..    7",  "Aux background .....    0",
+    "Aux foreground .....    7",    "Help background ....    0",  "Help foreground ....   15",
+    "Status_line ........   17",    "Rcv_start_line .....    1",  "Rcv_end_line .......   16",
+    "Aux_line ...........   24",    "Xmt_start_line .....   18",  "Xmt_end_line .......   23",
+    "Transmit port ......    1",    "Interface baud rate. 9600",  "Packet MARK freq.... 2125",
+    "Packet SPACE freq... 2295",    "CW Xmt WPM .........   18",  "CW turn-off delay...    2",
+    "Xmt turn-on delay...    5",    "Xmt turn-off delay..   50",  "Time Zone ..........    0",
+    "Initial msg file ...MESSAGE.", "Log Path/File.......ZUDADA", "NTS database file...DAVIZIR.DBF",
+    "HF switch char .....]",        "VHF switch char ....[",
 };
 
 std::string Join(const std::vector<std::string>& lines, std::string_view eol = "\r\n") {
@@ -127,7 +127,7 @@ TEST(ParseConfigText, LineEndsOfLinuxAndOldFilesReadTheSame) {
 
 TEST(ParseConfigText, LabelsAreNotLookedAt) {
   std::vector<std::string> lines = kDefaultLines;
-  lines[12] = "Row of status line  17";           // a label of other words, same length
+  lines[12] = "Row of status line  17";  // a label of other words, same length
   lines[27] = "Startup messages:   MSGS.TXT";
   const StationConfig c = Parsed(Join(lines));
   EXPECT_EQ(c.StatusLine, 17);
@@ -136,9 +136,9 @@ TEST(ParseConfigText, LabelsAreNotLookedAt) {
 
 TEST(ParseConfigText, ALabelOneShorterTakesTheValuesFirstCharacter) {
   std::vector<std::string> lines = kDefaultLines;
-  lines[12] = "Status_line .......   17";        // a number: its leading blank went
-  lines[27] = "Initial msg file ..MESSAGE.";     // a text: loses its first character
-  lines[31] = "VHF switch char ...[";            // a character: nothing left
+  lines[12] = "Status_line .......   17";     // a number: its leading blank went
+  lines[27] = "Initial msg file ..MESSAGE.";  // a text: loses its first character
+  lines[31] = "VHF switch char ...[";         // a character: nothing left
   const StationConfig c = Parsed(Join(lines));
   EXPECT_EQ(c.StatusLine, 17);
   EXPECT_EQ(c.InitialMsgFile, "ESSAGE.");
@@ -165,12 +165,14 @@ TEST(ParseConfigText, NumberWords) {
     bool later_fields_kept;
   };
   const std::vector<Case> cases = {
-      {"   17", 17, true},     {"17", 17, true},         {"\t 17", 17, true},
-      {"  +17", 17, true},     {"  -17", -17, true},     {"  17 rows", 17, true},
-      {"32767", 32767, true},  {"-32768", -32768, true}, {"  0017", 17, true},
-      {"17rows", 0, false},    {"  x", 0, false},        {"32768", 0, false},
-      {"-32769", 0, false},    {"  -", 0, false},        {"1.5", 0, false},
-      {"99999999999999999999", 0, false},
+      {"   17", 17, true},    {"17", 17, true},
+      {"\t 17", 17, true},    {"  +17", 17, true},
+      {"  -17", -17, true},   {"  17 rows", 17, true},
+      {"32767", 32767, true}, {"-32768", -32768, true},
+      {"  0017", 17, true},   {"17rows", 0, false},
+      {"  x", 0, false},      {"32768", 0, false},
+      {"-32769", 0, false},   {"  -", 0, false},
+      {"1.5", 0, false},      {"99999999999999999999", 0, false},
   };
   for (const Case& k : cases) {
     std::vector<std::string> lines = kDefaultLines;
@@ -373,7 +375,8 @@ TEST(ClampConfig, OutOfRangeValues) {
        [](const StationConfig& c) { return int{c.XmtEndLine}; }, 23},
       {"port 3", [](StationConfig& c) { c.TransmitPort = 3; },
        [](const StationConfig& c) { return int{c.TransmitPort}; }, 1},
-      {"baud 0 (19200 does not fit 16 bits and reads as 0)", [](StationConfig& c) { c.InterfaceBaudRate = 0; },
+      {"baud 0 (19200 does not fit 16 bits and reads as 0)",
+       [](StationConfig& c) { c.InterfaceBaudRate = 0; },
        [](const StationConfig& c) { return int{c.InterfaceBaudRate}; }, 9600},
       {"baud 1000", [](StationConfig& c) { c.InterfaceBaudRate = 1000; },
        [](const StationConfig& c) { return int{c.InterfaceBaudRate}; }, 9600},

@@ -18,9 +18,7 @@ std::string Slurp(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void Put(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+void Put(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // Record r (0-3) of a test image: every byte is 'a' + r.
 std::string Records(int count) {
@@ -70,8 +68,9 @@ TEST(LoadImageBytes, TakesWholeRecordsAndEmptiesTheRest) {
 class ImageFileInDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zol_img_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ =
+        fs::temp_directory_path() /
+        ("zol_img_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "cwd");
     old_cwd_ = fs::current_path();
@@ -154,10 +153,10 @@ struct ValuePlace {
   int col, row, width;
 };
 const std::vector<ValuePlace> kValuePlaces = {
-    {'G', 36, 5, 2},  {'G', 44, 5, 2},  {'H', 36, 7, 2},  {'H', 44, 7, 2},  {'I', 36, 9, 2},
-    {'J', 36, 13, 2}, {'K', 74, 5, 4},  {'L', 74, 7, 4},  {'M', 74, 9, 2},  {'N', 74, 11, 2},
-    {'O', 74, 13, 2}, {'P', 74, 15, 2}, {'Q', 26, 17, 3}, {'R', 58, 17, 23}, {'S', 23, 19, 16},
-    {'T', 57, 19, 24},
+    {'G', 36, 5, 2},  {'G', 44, 5, 2},   {'H', 36, 7, 2},   {'H', 44, 7, 2},
+    {'I', 36, 9, 2},  {'J', 36, 13, 2},  {'K', 74, 5, 4},   {'L', 74, 7, 4},
+    {'M', 74, 9, 2},  {'N', 74, 11, 2},  {'O', 74, 13, 2},  {'P', 74, 15, 2},
+    {'Q', 26, 17, 3}, {'R', 58, 17, 23}, {'S', 23, 19, 16}, {'T', 57, 19, 24},
 };
 
 TEST_F(BuiltImage, FormLeavesTheValuePlacesAndPromptLinesBlank) {
@@ -191,7 +190,8 @@ TEST_F(BuiltImage, EachLetterStandsOnItsValuesRowBeforeIt) {
   }
   for (int row = 5; row <= 15; row += 2) {
     const std::string sample = Row(images_.ConfigForm, row).substr(12, 9);
-    EXPECT_NE(sample, std::string(9, ' ')) << "the colour sample of row " << row << " shows nothing";
+    EXPECT_NE(sample, std::string(9, ' '))
+        << "the colour sample of row " << row << " shows nothing";
   }
 }
 
