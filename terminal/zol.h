@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/derived_config.h"
 #include "config/station_config.h"
@@ -64,6 +66,14 @@ struct Zol {
   // Message buffers: ten texts of up to 80 characters, and the current message file name.
   std::array<std::string, 10> messages;
   std::string message_file;
+
+  // Start-up and shutdown.
+  // Folders searched for ZOL.IMG after the current directory.
+  std::vector<std::filesystem::path> data_dirs;
+  // Lines for the user once the terminal has been given back ("COM1 not installed.").
+  std::vector<std::string> exit_messages;
+  bool time_zone_applied = false;  // the clock carries the time-zone shift
+  bool tnc_ready = false;          // the port is open and the TNC set up
 };
 
 }  // namespace zol::terminal

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds ZOL and runs it in a fresh station folder against the TNC simulator,
+# which plays the other station. Leave ZOL with Alt-X; the simulator ends with it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$(pwd)
+
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target zol tncsim
+
+station=$(mktemp -d /tmp/zol-station-XXXXXX)
+cp build/share/zol/ZOL.IMG build/share/zol/country.lst "$station/"
+link="$station/tnc"
+
+"$top/build/bin/tncsim" --link "$link" --traffic "$top/build/share/zol/sample-traffic.txt" \
+  >"$station/tncsim.log" 2>&1 &
+sim=$!
+cleanup() {
+  kill "$sim" 2>/dev/null || true
+  wait "$sim" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+if [ ! -e "$link" ]; then
+  echo "The TNC simulator did not start; see $station/tncsim.log" >&2
+  exit 1
+fi
+
+cd "$station"
+echo "Station folder: $station"
+status=0
+ZOL_COM1="$link" "$top/build/bin/zol" || status=$?
+echo "ZOL ended (exit code $status). The station folder $station keeps its files."
+exit "$status"

@@ -1,0 +1,168 @@
+#include "terminal/startup.h"
+
+#include "config/config_file.h"
+#include "platform/dos_path.h"
+#include "terminal/clock_zone.h"
+#include "terminal/keyboard_dispatch.h"
+#include "terminal/receive_window.h"
+#include "terminal/regions.h"
+#include "terminal/tnc_interface.h"
+
+namespace zol::terminal {
+namespace {
+
+constexpr int kImageMissingWaitMs = 5000;
+constexpr int kConfigNoticeWaitMs = 3000;
+constexpr const char* kImageMissingText =
+    "File ZOL.IMG must be on default disk & in default directory.";
+
+void ClearInStartColours(Zol& z) {
+  // The text colour is the one of the screen's last cell, as the user left it.
+  const uint8_t attr = z.screen.AttrAt(platform::CellIndex(80, 25));
+  z.screen.TextColor(attr & 0x0F);
+  z.screen.TextBackground((attr >> 4) & 0x07);
+  z.screen.ClrScr();
+}
+
+std::filesystem::path FindImage(const Zol& z) {
+  if (platform::DosFileExists(config::kImageFileName)) {
+    return platform::ResolveDosName(config::kImageFileName);
+  }
+  for (const auto& dir : z.data_dirs) {
+    std::error_code ec;
+    const auto p = dir / config::kImageFileName;
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return {};
+}
+
+// Text received while a tool or the start-up ran is dealt with by the pumps;
+// a pass is idle when nothing waits on either side.
+bool TransmitSideHasWork(const Zol& z) {
+  if (z.ts.Tr == TrState::Receive) return false;
+  if (!z.typeahead.Empty() && !z.ts.Paused) return true;
+  return z.ts.Tr == TrState::Transmit && !z.ts.TxKeyed && z.ts.Mode != OperatingMode::Packet;
+}
+
+}  // namespace
+
+void WriteBanner(Zol& z) {
+  platform::TextScreen& s = z.screen;
+  s.GotoXY(1, 1);
+  s.WriteLn(kTitleLine);
+  s.WriteLn(std::string("A terminal for multimode TNCs on Linux, version ") + kVersion);
+  s.WriteLn("ASCII, RTTY, CW, AMTOR and PACKET, with logbook, call list and radiograms.");
+  s.WriteLn("Written by the ZOL developers. F1 shows the keys once the terminal is up.");
+  s.WriteLn();
+}
+
+bool LoadConfig(Zol& z) {
+  z.cfg = config::StationConfig{};
+  config::ReadConfigFile(z.cfg, config::kConfigFileName);
+  const std::vector<std::string> notes = config::ClampConfig(z.cfg);
+  if (!notes.empty()) {
+    for (const std::string& n : notes) z.screen.WriteLn("ZOL.CFG: " + n);
+    z.console.Delay(kConfigNoticeWaitMs);
+  }
+  z.ts.CwXmtSpeedText = std::to_string(z.cfg.CwXmtWpm).substr(0, 2);
+  if (z.cfg.InitialMsgFile != "NIL") {
+    z.message_file = z.cfg.InitialMsgFile;
+    // The message file is read into the buffers by the message-buffer tool.
+  } else {
+    z.message_file.clear();
+    for (std::string& m : z.messages) m.clear();
+  }
+
+  const std::filesystem::path image = FindImage(z);
+  if (image.empty() || !config::LoadImageFile(z.images, image)) {
+    z.screen.TextColor(15);
+    z.screen.TextBackground(0);
+    z.screen.ClrScr();
+    z.screen.WriteLn(kImageMissingText);
+    z.console.Delay(kImageMissingWaitMs);
+    z.exit_messages.push_back(kImageMissingText);
+    return false;
+  }
+  config::ApplyColours(z.cfg, z.derived, z.images, z.saves.Terminal);
+  return true;
+}
+
+std::optional<int> StartUp(Zol& z) {
+  FullScreenWindow(z);
+  SaveDosScreen(z);
+  ClearInStartColours(z);
+  WriteBanner(z);
+  if (!LoadConfig(z)) return 0;
+  z.ts.SpeedIndex = 0;
+  z.ts.ShiftIndex = 0;
+  ApplyTimeZone(z);
+  z.time_zone_applied = true;
+
+  z.ts.TxKeyed = z.ts.Paused = z.ts.ExitRequested = z.ts.Invert = false;
+  z.ts.CaptureOn = z.ts.AutoTR = false;
+  z.ts.PacketCall.clear();
+  z.ts.LastShownTime = "     ";
+  z.typeahead.Reset();
+  z.scrollback.Create();
+
+  if (!InitTncInterface(z)) {
+    RestoreDosScreen(z);
+    RemoveTimeZone(z);
+    z.time_zone_applied = false;
+    z.exit_messages.push_back("COM" + std::to_string(z.cfg.TransmitPort == 2 ? 2 : 1) +
+                              " not installed.");
+    const std::string why = z.serial.OpenFailureReason();
+    if (!why.empty()) z.exit_messages.push_back(why);
+    return 0;
+  }
+  z.tnc_ready = true;
+  ResetScreen(z);
+  return std::nullopt;
+}
+
+bool MainLoopPass(Zol& z) {
+  const bool busy = z.serial.ReceiveAvailable() || TransmitSideHasWork(z);
+  UpdateClock(z);
+  switch (z.ts.Tr) {
+    case TrState::Transmit:
+      TransmitPump(z);
+      break;
+    case TrState::Receive:
+      ReceivePump(z);
+      break;
+    case TrState::Duplex:
+      TransmitPump(z);
+      ReceivePump(z);
+      break;
+  }
+  const bool key = z.console.KeyPressed();
+  PollKeyboard(z);
+  return busy || key;
+}
+
+int IdleWaitMs(const Zol& z) {
+  const platform::DateTime now = z.clock.Now();
+  return 60000 - (now.second * 1000 + now.hundredths * 10) + 5;
+}
+
+void MainLoop(Zol& z) {
+  while (!z.ts.ExitRequested) {
+    if (!MainLoopPass(z) && !z.ts.ExitRequested) z.console.WaitForEvent(IdleWaitMs(z));
+  }
+}
+
+int ShutDown(Zol& z) {
+  if (z.time_zone_applied) {
+    RemoveTimeZone(z);
+    z.time_zone_applied = false;
+  }
+  if (z.tnc_ready) {
+    RestoreTncInterface(z);
+    z.tnc_ready = false;
+  }
+  z.serial.ClosePort();
+  RestoreDosScreen(z);
+  return 0;
+}
+
+}  // namespace zol::terminal

@@ -1,0 +1,40 @@
+// The spine of ZOL: the order in which the program comes up, the main loop
+// that runs the terminal, and the order in which it goes down.
+//
+// The program's main builds the services and a Zol, then runs StartUp,
+// MainLoop and ShutDown. A SIGTERM or SIGHUP surfaces as platform::Terminated
+// out of whatever was waiting; main then runs ShutDown, which copes with a
+// start-up that did not finish. Main loop's thread only.
+#pragma once
+
+#include <optional>
+
+#include "terminal/zol.h"
+
+namespace zol::terminal {
+
+inline constexpr const char* kVersion = "6.10";
+inline constexpr const char* kTitleLine =
+    "======================== ZOLTERM ===========================";
+
+// Brings ZOL up. Returns the exit code when the start-up ended the program
+// (ZOL.IMG missing, serial port not installed); the messages for the user
+// are then in z.exit_messages. Returns nothing when the main loop may run.
+std::optional<int> StartUp(Zol& z);
+// Runs passes until the operator has confirmed the exit.
+void MainLoop(Zol& z);
+// Brings ZOL down in order; returns the exit code (0).
+int ShutDown(Zol& z);
+
+// The start-up step that loads ZOL.CFG and ZOL.IMG. Returns false when
+// ZOL.IMG is missing (after its message and wait).
+bool LoadConfig(Zol& z);
+// Writes the banner from the top-left corner.
+void WriteBanner(Zol& z);
+// One pass of the main loop; true when it moved anything.
+bool MainLoopPass(Zol& z);
+// How long an idle main loop may wait for the next key or byte: until the
+// minute on the status line changes.
+int IdleWaitMs(const Zol& z);
+
+}  // namespace zol::terminal

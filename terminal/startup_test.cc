@@ -1,0 +1,93 @@
+#include "terminal/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "config/config_file.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_keyboard.h"
+#include "fakes/fake_serial_port.h"
+#include "platform/console.h"
+#include "platform/display.h"
+
+namespace zol::terminal {
+namespace {
+namespace fs = std::filesystem;
+
+// A Zol over fakes, run in an empty temporary folder.
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zol-startup-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  void WriteImage() {
+    std::ofstream out("ZOL.IMG", std::ios::binary);
+    const std::string page(4000, ' ');
+    for (int i = 0; i < 4; ++i) out << page;
+  }
+
+  testing::FakeClock clock{{2026, 12, 20, 21, 30, 0, 0}};
+  testing::FakeKeyboard keys;
+  testing::FakeSerialPort serial;
+  platform::TextScreen screen;
+  platform::NullDisplay display;
+  platform::Console console{screen, display, keys, clock};
+  Zol z{console, serial};
+  fs::path dir_, old_;
+};
+
+TEST_F(StartUpTest, WithoutTheImageFileItShowsWhyForFiveSecondsAndEndsWithZero) {
+  const auto code = StartUp(z);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(screen.RowText(1).substr(0, 60),
+            "File ZOL.IMG must be on default disk & in default directory.");
+  EXPECT_EQ(screen.AttrAt(0), 0x0F);
+  EXPECT_EQ(clock.MonotonicMs(), 5000);
+  EXPECT_FALSE(serial.is_open);  // the port is never opened
+  ASSERT_EQ(z.exit_messages.size(), 1u);
+}
+
+TEST_F(StartUpTest, BannerStartsWithTheTitleAndCarriesTheVersion) {
+  WriteBanner(z);
+  EXPECT_EQ(screen.RowText(1).substr(0, 60), kTitleLine);
+  EXPECT_NE(screen.RowText(2).find("6.10"), std::string::npos);
+}
+
+TEST_F(StartUpTest, MissingPortRestoresTheScreenAndTheClockAndSaysWhy) {
+  WriteImage();
+  config::StationConfig cfg;
+  cfg.TimeZone = 5;
+  ASSERT_TRUE(config::WriteConfigText(cfg, "ZOL.CFG"));
+  z.data_dirs.clear();
+  serial.refuse_open = true;
+  serial.failure_reason = "No such device: /dev/ttyS0.";
+  screen.SetCell(platform::CellIndex(1, 10), 'D', 0x07);  // the user's screen
+  screen.GotoXY(3, 10);
+  const platform::DateTime before = clock.Now();
+  const auto code = StartUp(z);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(screen.CharAt(platform::CellIndex(1, 10)), 'D');
+  EXPECT_EQ(screen.CursorCol(), 3);
+  EXPECT_EQ(screen.CursorRow(), 10);
+  EXPECT_EQ(clock.SetCount(), 2);  // shifted forward, then back
+  EXPECT_EQ(clock.Now().hour, before.hour);
+  EXPECT_EQ(clock.Now().day, before.day);
+  ASSERT_GE(z.exit_messages.size(), 1u);
+  EXPECT_EQ(z.exit_messages[0].substr(0, 4), "COM");
+  EXPECT_NE(z.exit_messages[0].find(" not installed."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zol::terminal
