@@ -25,11 +25,11 @@ inline constexpr std::array<std::string_view, 4> ShiftTable{"170", "425", "850",
 // table (a state record that was never set up).
 inline std::string_view SpeedText(int index) {
   return index >= 0 && index < static_cast<int>(SpeedTable.size()) ? SpeedTable[index]
-                                                                    : SpeedTable[0];
+                                                                   : SpeedTable[0];
 }
 inline std::string_view ShiftText(int index) {
   return index >= 0 && index < static_cast<int>(ShiftTable.size()) ? ShiftTable[index]
-                                                                    : ShiftTable[0];
+                                                                   : ShiftTable[0];
 }
 
 // The mode menu pop-up: one of AMTOR (listen), ASCII, CW, PACKET, RTTY must

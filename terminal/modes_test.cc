@@ -67,6 +67,7 @@ struct SetUpCase {
   std::optional<bool> invert;
 };
 
+// clang-format off
 const SetUpCase kSetUps[] = {
     {"SetUpCw", SetUpCw, "\x03X" "E ON\r" "XM ON\r" "CW 18\r" "\x03R", OperatingMode::Cw,
      TrState::Receive, {}, {}, {}, {}, {}, {}},
@@ -92,11 +93,13 @@ const SetUpCase kSetUps[] = {
     {"AmtorFec", AmtorFec, "\x03X" "E ON\r" "XM ON\r" "FEC\r", OperatingMode::Amtor,
      TrState::Receive, AmtorState::Fec, PacketPort::Hf, {}, {}, {}, {}},
 };
+// clang-format on
 
 TEST_F(ModesTest, EachSetUpSendsItsSequenceAndLeavesTheStateOfTheTable) {
   for (const SetUpCase& c : kSetUps) {
     for (const TerminalState& start : {StartA(), StartB()}) {
-      SCOPED_TRACE(std::string(c.name) + (start.Mode == OperatingMode::Rtty ? " from A" : " from B"));
+      SCOPED_TRACE(std::string(c.name) +
+                   (start.Mode == OperatingMode::Rtty ? " from A" : " from B"));
       z.ts = start;
       z.ts.CwXmtSpeedText = "18";
       tnc.ClearLog();
@@ -159,7 +162,11 @@ TEST_F(ModesTest, LeavingPacketThroughTheMenuDisconnectsFirst) {
   keys.Type("5");
   ModeMenu(z);
   const std::string sent = tnc.Sent();
-  EXPECT_EQ(sent.substr(0, 5), "\x03" "D\r" "\x03" "E");
+  EXPECT_EQ(sent.substr(0, 5),
+            "\x03"
+            "D\r"
+            "\x03"
+            "E");
   EXPECT_EQ(tnc.TimeOf('D') - tnc.TimeOf(0x03, 0), 200);
   // The set-up's own command-mode entry pauses again after its Ctrl-C.
   EXPECT_GE(tnc.TimeOf('E') - tnc.TimeOf(0x03, 1), 200);
@@ -184,11 +191,13 @@ TEST_F(ModesTest, PacketOperations) {
     std::string sent;
     PacketPort port;
   } cases[] = {
+      // clang-format off
       {"connect", PacketConnect, "\x03" "C W1AW V WIDE\r", PacketPort::Vhf},
       {"disconnect", PacketDisconnect, "\x03" "D\r", PacketPort::Vhf},
       {"HF port", SelectHfPort, "\x03" "}A\r" "\r", PacketPort::Hf},
       {"VHF port", SelectVhfPort, "\x03" "{A\r" "\r", PacketPort::Vhf},
       {"identify", PacketIdentify, "\x03" "I\r", PacketPort::Vhf},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

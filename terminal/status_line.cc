@@ -171,9 +171,8 @@ void StepSpeed(Zol& z) {
 void StepShift(Zol& z) {
   if (!IsRttyOrAscii(z)) return;
   const int next = z.ts.ShiftIndex + 1;
-  z.ts.ShiftIndex = static_cast<int16_t>(next >= 0 && next < static_cast<int>(ShiftTable.size())
-                                             ? next
-                                             : 0);
+  z.ts.ShiftIndex =
+      static_cast<int16_t>(next >= 0 && next < static_cast<int>(ShiftTable.size()) ? next : 0);
   {
     ChannelSequence seq(z);
     SendTextAndDrain(z, "\x03R");

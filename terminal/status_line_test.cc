@@ -60,7 +60,8 @@ TEST_F(StatusLineTest, EveryModeShowsItsFieldsAtTheirColumns) {
          s.Mode = OperatingMode::Rtty;
          s.Tr = TrState::Receive;
        },
-       Row().At(1, "RTTY  45 baud,   170 shift ")
+       Row()
+           .At(1, "RTTY  45 baud,   170 shift ")
            .At(33, " RECEIVE  MAN  T/R ")
            .At(55, " NORMAL ")
            .At(66, kClock)
@@ -74,7 +75,8 @@ TEST_F(StatusLineTest, EveryModeShowsItsFieldsAtTheirColumns) {
          s.AutoTR = true;
          s.Invert = true;
        },
-       Row().At(1, "RTTY 300 baud, MODEM shift ")
+       Row()
+           .At(1, "RTTY 300 baud, MODEM shift ")
            .At(33, " TRANSMIT AUTO T/R ")
            .At(55, " INVERT ")
            .At(66, kClock)
@@ -85,7 +87,8 @@ TEST_F(StatusLineTest, EveryModeShowsItsFieldsAtTheirColumns) {
          s.Tr = TrState::Receive;
          s.SpeedIndex = 5;
        },
-       Row().At(1, "ASCII 110 baud,   170 shift ")
+       Row()
+           .At(1, "ASCII 110 baud,   170 shift ")
            .At(33, " RECEIVE  MAN  T/R ")
            .At(55, " NORMAL ")
            .At(66, kClock)
@@ -97,10 +100,7 @@ TEST_F(StatusLineTest, EveryModeShowsItsFieldsAtTheirColumns) {
          s.CwXmtSpeedText = "5";
          s.CwRcvSpeedText = "";
        },
-       Row().At(1, "CW    5 xmt,      rcv ")
-           .At(33, " RECEIVE  MAN  T/R ")
-           .At(66, kClock)
-           .Text()},
+       Row().At(1, "CW    5 xmt,      rcv ").At(33, " RECEIVE  MAN  T/R ").At(66, kClock).Text()},
       {"CW with both speeds",
        [](TerminalState& s) {
          s.Mode = OperatingMode::Cw;
@@ -115,7 +115,10 @@ TEST_F(StatusLineTest, EveryModeShowsItsFieldsAtTheirColumns) {
          s.Tr = TrState::Receive;
          s.Amtor = AmtorState::Standby;
        },
-       Row().At(1, "AMTOR t/r mode B, rcv mode A").At(33, " RECEIVE  MAN  T/R ").At(66, kClock)
+       Row()
+           .At(1, "AMTOR t/r mode B, rcv mode A")
+           .At(33, " RECEIVE  MAN  T/R ")
+           .At(66, kClock)
            .Text()},
       {"AMTOR FEC",
        [](TerminalState& s) {
@@ -131,7 +134,8 @@ TEST_F(StatusLineTest, EveryModeShowsItsFieldsAtTheirColumns) {
          s.Amtor = AmtorState::Calling;
          s.Selcall = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
        },
-       Row().At(1, "AMTOR call to ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+       Row()
+           .At(1, "AMTOR call to ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
            .At(33, " TRANSMIT MAN  T/R ")
            .At(66, kClock)
            .Text()},
@@ -214,10 +218,26 @@ TEST_F(StatusLineTest, StepSpeedWrapsPerModeAndSetsTheTnc) {
     std::string sent;
     std::string shown;
   } cases[] = {
-      {OperatingMode::Rtty, 0, 1, "\x03X" "RB 50\r" "R\r", "RTTY  50 baud"},
-      {OperatingMode::Rtty, 8, 0, "\x03X" "RB 45\r" "R\r", "RTTY  45 baud"},
-      {OperatingMode::Ascii, 5, 6, "\x03X" "ASCB 150\r" "A\r", "ASCII 150 baud"},
-      {OperatingMode::Ascii, 8, 5, "\x03X" "ASCB 110\r" "A\r", "ASCII 110 baud"},
+      {OperatingMode::Rtty, 0, 1,
+       "\x03X"
+       "RB 50\r"
+       "R\r",
+       "RTTY  50 baud"},
+      {OperatingMode::Rtty, 8, 0,
+       "\x03X"
+       "RB 45\r"
+       "R\r",
+       "RTTY  45 baud"},
+      {OperatingMode::Ascii, 5, 6,
+       "\x03X"
+       "ASCB 150\r"
+       "A\r",
+       "ASCII 150 baud"},
+      {OperatingMode::Ascii, 8, 5,
+       "\x03X"
+       "ASCB 110\r"
+       "A\r",
+       "ASCII 110 baud"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sent);
@@ -309,7 +329,12 @@ TEST_F(StatusLineTest, PromptCwSpeedAsksUntilFiveToEighty) {
   PromptCwSpeed(z);
   EXPECT_EQ(z.cfg.CwXmtWpm, 80);
   EXPECT_EQ(z.ts.CwXmtSpeedText, "80");
-  EXPECT_EQ(tnc.Sent(), "\x03X" "E ON\r" "XM ON\r" "CW 80\r" "\x03R");
+  EXPECT_EQ(tnc.Sent(),
+            "\x03X"
+            "E ON\r"
+            "XM ON\r"
+            "CW 80\r"
+            "\x03R");
   EXPECT_EQ(RowFrom(z.cfg.StatusLine, 1, 8), "CW   80 ");
   EXPECT_EQ(keys.Pending(), 0u);
 }
@@ -337,7 +362,13 @@ TEST_F(StatusLineTest, NewCwSpeedWhileKeyedKeysAgainWithoutTheTurnOnDelay) {
   z.ts.TxKeyed = true;
   keys.Type("25\r");
   PromptCwSpeed(z);
-  EXPECT_EQ(tnc.Sent(), "\x03X" "E ON\r" "XM ON\r" "CW 25\r" "\x03R" "\x03T");
+  EXPECT_EQ(tnc.Sent(),
+            "\x03X"
+            "E ON\r"
+            "XM ON\r"
+            "CW 25\r"
+            "\x03R"
+            "\x03T");
   EXPECT_TRUE(z.ts.TxKeyed);
 }
 
@@ -347,11 +378,9 @@ TEST_F(StatusLineTest, CwSpeedFromReceiveTakesAUsableReportOnly) {
     std::string xmt_after;
     bool sets_up;
   } cases[] = {
-      {"18", "18", true},
-      {" 7", "7", true},  // leading blanks skipped
-      {"", "22", false},  // no report yet: nothing happens
-      {"?x", "22", false},
-      {" 3", "22", false},  // below the speeds the prompt allows
+      {"18", "18", true},  {" 7", "7", true},    // leading blanks skipped
+      {"", "22", false},                         // no report yet: nothing happens
+      {"?x", "22", false}, {" 3", "22", false},  // below the speeds the prompt allows
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("report \"" + c.report + "\"");
@@ -383,8 +412,8 @@ TEST_F(StatusLineTest, PromptSelcallOnTheStatusRow) {
       {"Enter alone", "\r", "AM\r", TrState::Receive, AmtorState::Standby, ""},
       {"a call, edited and upper-cased", "w1ax\bw\r", "AM W1AW\r", TrState::Transmit,
        AmtorState::Calling, "W1AW"},
-      {"code-page letters", "\x87\x94k\r", "AM \x80\x99K\r", TrState::Transmit,
-       AmtorState::Calling, "\x80\x99K"},
+      {"code-page letters", "\x87\x94k\r", "AM \x80\x99K\r", TrState::Transmit, AmtorState::Calling,
+       "\x80\x99K"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -80,10 +80,10 @@ TEST_F(ChannelTest, AwaitPromptWaitsForAPromptThatComesLate) {
 TEST_F(ChannelTest, DrainCostsTenMillisecondsPerCharacterAndEndsAfterFiftyQuiet) {
   struct Case {
     const char* name;
-    std::string waiting;                    // in the ring when the drain starts
-    int64_t late_at_ms;                     // one more character arrives then (-1: none)
+    std::string waiting;  // in the ring when the drain starts
+    int64_t late_at_ms;   // one more character arrives then (-1: none)
     int64_t returns_at_ms;
-    std::string left;                       // still in the ring afterwards
+    std::string left;  // still in the ring afterwards
   } cases[] = {
       {"nothing waiting", "", -1, 50, ""},
       {"three waiting", "abc", -1, 80, ""},

@@ -34,8 +34,18 @@ TEST_F(TncInterfaceTest, StartUpOpensThePortAndSendsTheSequenceInOrder) {
   EXPECT_EQ(screen.CursorCol(), 1);
 
   EXPECT_EQ(tnc.Sent(),
-            "BK OFF\r" "FLOW OFF\r" "XFLOW OFF\r" "STREAMSW $5D/$5B\r"
-            "\x03" "XM OFF\r" "E OFF\r" "MARK 2125\r" "SPACE 2295\r" "SH 170\r" "[A\r" "\r");
+            "BK OFF\r"
+            "FLOW OFF\r"
+            "XFLOW OFF\r"
+            "STREAMSW $5D/$5B\r"
+            "\x03"
+            "XM OFF\r"
+            "E OFF\r"
+            "MARK 2125\r"
+            "SPACE 2295\r"
+            "SH 170\r"
+            "[A\r"
+            "\r");
   // No waits before the Ctrl-C; 200 ms after it; the drain before the last CR.
   EXPECT_EQ(tnc.TimeOf(0x03), 0);
   EXPECT_EQ(tnc.TimeOf('X', 1), 200);  // the X of "XM OFF" (the first is "XFLOW")
@@ -69,12 +79,29 @@ TEST_F(TncInterfaceTest, ExitSequenceByMode) {
     OperatingMode mode;
     std::string sent;
   } cases[] = {
-      {OperatingMode::Rtty, "\x03X" "MARK 2100\r" "SPACE 2300\r" "8BITCONV ON\r" "{A\r"
-                            "ECHO OFF\r" "\r"},
-      {OperatingMode::Cw, "\x03X" "MARK 2100\r" "SPACE 2300\r" "8BITCONV ON\r" "{A\r"
-                          "ECHO OFF\r" "\r"},
-      {OperatingMode::Packet, "MARK 2100\r" "SPACE 2300\r" "8BITCONV ON\r" "{A\r" "ECHO OFF\r"
-                              "\r"},
+      {OperatingMode::Rtty,
+       "\x03X"
+       "MARK 2100\r"
+       "SPACE 2300\r"
+       "8BITCONV ON\r"
+       "{A\r"
+       "ECHO OFF\r"
+       "\r"},
+      {OperatingMode::Cw,
+       "\x03X"
+       "MARK 2100\r"
+       "SPACE 2300\r"
+       "8BITCONV ON\r"
+       "{A\r"
+       "ECHO OFF\r"
+       "\r"},
+      {OperatingMode::Packet,
+       "MARK 2100\r"
+       "SPACE 2300\r"
+       "8BITCONV ON\r"
+       "{A\r"
+       "ECHO OFF\r"
+       "\r"},
   };
   z.cfg.VhfSwitchChar = '{';
   for (const Case& c : cases) {
