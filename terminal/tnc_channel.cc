@@ -61,13 +61,20 @@ void ShowNotAnswering(Zol& z) {
   SelectRegionColours(z, config::ScreenRegion::Status);
   ClearRowFrom(z.screen, 1, row);
   WriteCellsAt(z.screen, 1, row, kNotAnsweringText);
-  z.console.Delay(kNoticeMs);
-
-  for (int i = 0; i < platform::kScreenCols; ++i) {
-    z.screen.SetCell(first + i, saved[2 * i], saved[2 * i + 1]);
+  auto put_back = [&] {
+    for (int i = 0; i < platform::kScreenCols; ++i) {
+      z.screen.SetCell(first + i, saved[2 * i], saved[2 * i + 1]);
+    }
+    z.screen.SetTextAttr(attr);
+    CursorTo(z.screen, cursor);
+  };
+  try {
+    z.console.Delay(kNoticeMs);
+  } catch (...) {
+    put_back();  // the program is ending: leave the screen as it was
+    throw;
   }
-  z.screen.SetTextAttr(attr);
-  CursorTo(z.screen, cursor);
+  put_back();
 }
 
 }  // namespace
@@ -76,7 +83,7 @@ ChannelSequence::ChannelSequence(Zol& z) : z_(z), exceptions_(std::uncaught_exce
   ++z_.channel.depth;
 }
 
-ChannelSequence::~ChannelSequence() {
+ChannelSequence::~ChannelSequence() noexcept(false) {
   if (--z_.channel.depth > 0) return;
   const bool failed = z_.channel.line_dead || z_.channel.unanswered;
   z_.channel.line_dead = false;

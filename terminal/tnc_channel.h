@@ -51,7 +51,9 @@ inline constexpr std::string_view kNotAnsweringText = "TNC not answering";
 class ChannelSequence {
  public:
   explicit ChannelSequence(Zol& z);
-  ~ChannelSequence();
+  // The notice waits through the console, whose waits throw when the
+  // program is told to end; that exception passes through here.
+  ~ChannelSequence() noexcept(false);
   ChannelSequence(const ChannelSequence&) = delete;
   ChannelSequence& operator=(const ChannelSequence&) = delete;
 
