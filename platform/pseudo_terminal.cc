@@ -1,0 +1,70 @@
+#include "platform/pseudo_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace zol::platform {
+
+PseudoTerminal::~PseudoTerminal() {
+  CloseMaster();
+  if (slave_fd_ >= 0) close(slave_fd_);
+}
+
+bool PseudoTerminal::Open() {
+  char name[PATH_MAX];
+  if (openpty(&master_fd_, &slave_fd_, name, nullptr, nullptr) != 0) return false;
+  fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
+  // Raw until a port sets it up, so nothing the TNC side writes is echoed
+  // back or changed on the way.
+  termios t{};
+  if (tcgetattr(slave_fd_, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(slave_fd_, TCSANOW, &t);
+  }
+  slave_path_ = name;
+  return true;
+}
+
+bool PseudoTerminal::WriteMaster(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(master_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return false;
+    pollfd p{master_fd_, POLLOUT, 0};
+    if (poll(&p, 1, 5000) <= 0) return false;
+  }
+  return true;
+}
+
+std::string PseudoTerminal::ReadMaster(size_t max, int timeout_ms) {
+  std::string out;
+  pollfd p{master_fd_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return out;
+  char buf[4096];
+  while (out.size() < max) {
+    const size_t want = max - out.size() < sizeof buf ? max - out.size() : sizeof buf;
+    const ssize_t n = read(master_fd_, buf, want);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+void PseudoTerminal::CloseMaster() {
+  if (master_fd_ >= 0) close(master_fd_);
+  master_fd_ = -1;
+}
+
+}  // namespace zol::platform

@@ -1,0 +1,467 @@
+#include "platform/termios_serial_port.h"
+
+#include <gmock/gmock.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/pseudo_terminal.h"
+
+namespace zol::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using ::testing::HasSubstr;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string LockContent(pid_t pid) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%10d\n", static_cast<int>(pid));
+  return buf;
+}
+
+bool Readable(int fd, int timeout_ms) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, timeout_ms) == 1 && (p.revents & POLLIN) != 0;
+}
+
+// Takes `n` bytes as the main loop does: wait on the wake descriptor, clear
+// it, take what is there. Gives up after 5 s of silence.
+std::string Receive(TermiosSerialPort& port, size_t n) {
+  std::string got;
+  while (got.size() < n) {
+    if (!port.ReceiveAvailable() && !Readable(port.WakeFd(), 5000)) break;
+    port.ClearWake();
+    while (got.size() < n && port.ReceiveAvailable()) got += static_cast<char>(port.ReceiveByte());
+  }
+  return got;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// A pseudo-terminal as COM1, a missing device as COM2, and a private lock
+// folder, all under a fresh temporary folder.
+class TermiosSerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty_.Open()) << std::strerror(errno);
+    char dir[] = "/tmp/zol-serial-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    chmod(dir, 0755);  // Reachable by the unprivileged child of the permission test.
+    paths_.lock_dir = dir_ + "/lock";
+    fs::create_directory(paths_.lock_dir);
+    paths_.com1 = pty_.SlavePath();
+    paths_.com2 = dir_ + "/ttyNONE";
+    ASSERT_EQ(tcgetattr(pty_.SlaveFd(), &original_), 0);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string LockFile() const {
+    return paths_.lock_dir + "/LCK.." + fs::path(pty_.SlavePath()).filename().string();
+  }
+  termios SlaveSettings() const {
+    termios t{};
+    tcgetattr(pty_.SlaveFd(), &t);
+    return t;
+  }
+
+  PseudoTerminal pty_;
+  std::string dir_;
+  SerialDevicePaths paths_;
+  termios original_{};
+};
+
+TEST(SerialDevicePaths, Port2IsCom2AndEveryOtherNumberCom1) {
+  SerialDevicePaths paths{"/dev/a", "/dev/b", ""};
+  EXPECT_EQ(paths.PathForPort(1), "/dev/a");
+  EXPECT_EQ(paths.PathForPort(2), "/dev/b");
+  EXPECT_EQ(paths.PathForPort(3), "/dev/a");
+  EXPECT_EQ(paths.PathForPort(0), "/dev/a");
+  EXPECT_EQ(paths.PathForPort(-2), "/dev/a");
+}
+
+TEST(SerialDevicePaths, EnvironmentNamesThePortsAndEmptyMeansTheDefault) {
+  // Each test runs in its own process, so changing the environment is safe.
+  setenv("ZOL_COM1", "/dev/ttyUSB0", 1);
+  setenv("ZOL_COM2", "", 1);
+  SerialDevicePaths paths = SerialDevicePaths::FromEnvironment();
+  EXPECT_EQ(paths.com1, "/dev/ttyUSB0");
+  EXPECT_EQ(paths.com2, "/dev/ttyS1");
+  unsetenv("ZOL_COM1");
+  setenv("ZOL_COM2", "/dev/ttyACM0", 1);
+  paths = SerialDevicePaths::FromEnvironment();
+  EXPECT_EQ(paths.com1, "/dev/ttyS0");
+  EXPECT_EQ(paths.com2, "/dev/ttyACM0");
+  EXPECT_EQ(paths.lock_dir, "/var/lock");
+  unsetenv("ZOL_COM2");
+}
+
+TEST(SelectBaudCode, TableSpeedsAreKeptAndAnyOtherOpensAt9600) {
+  for (int speed : {110, 150, 300, 600, 1200, 2400, 4800, 9600}) {
+    EXPECT_EQ(SelectBaudCode(speed), speed);
+  }
+  for (int speed : {19200, 0, -1, 1201, 38400, 115200}) {
+    EXPECT_EQ(SelectBaudCode(speed), 9600) << speed;
+  }
+}
+
+TEST_F(TermiosSerialPortTest, CarriesEveryByteValueBothWaysThroughALink) {
+  // The simulator hands out a symbolic link to its pseudo-terminal.
+  const std::string link = dir_ + "/ttyTNC";
+  fs::create_symlink(pty_.SlavePath(), link);
+  paths_.com1 = link;
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(3, 1200, 'N', 8, 1)) << port.OpenFailureReason();
+  EXPECT_EQ(port.OpenFailureReason(), "");
+  EXPECT_EQ(port.DevicePath(), fs::canonical(pty_.SlavePath()).string());
+  // The lock is named after the real device and holds our PID.
+  EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
+
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  // Raw both ways: CR, LF, Ctrl-C, XON/XOFF and DEL pass unchanged.
+  for (char c : all) ASSERT_TRUE(port.SendByte(static_cast<uint8_t>(c)));
+  std::string sent;
+  while (sent.size() < all.size()) {
+    const std::string part = pty_.ReadMaster(all.size() - sent.size(), 5000);
+    if (part.empty()) break;
+    sent += part;
+  }
+  EXPECT_EQ(sent, all);
+
+  ASSERT_TRUE(pty_.WriteMaster(all));
+  EXPECT_EQ(Receive(port, all.size()), all);
+}
+
+TEST_F(TermiosSerialPortTest, FullRingLeavesTheRestWaitingInTheSystemAndLosesNothing) {
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1)) << port.OpenFailureReason();
+  constexpr size_t kSent = 6000;
+  std::string data;
+  for (size_t i = 0; i < kSent; ++i) data += static_cast<char>((i * 7) % 251);
+  ASSERT_TRUE(pty_.WriteMaster(data));
+
+  // Nothing is taken yet: the receive thread fills the ring (4095 bytes) and
+  // leaves the rest in the device's input queue.
+  int queued = -1;
+  for (int i = 0; i < 500; ++i) {
+    ASSERT_EQ(ioctl(pty_.SlaveFd(), FIONREAD, &queued), 0);
+    if (queued == static_cast<int>(kSent - ReceiveRing::kCapacity)) break;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_EQ(queued, static_cast<int>(kSent - ReceiveRing::kCapacity));
+
+  // Each byte taken makes room for exactly one more from the queue.
+  std::string got;
+  for (int taken = 1; taken <= 3; ++taken) {
+    ASSERT_TRUE(port.ReceiveAvailable());
+    got += static_cast<char>(port.ReceiveByte());
+    const int expected = static_cast<int>(kSent - ReceiveRing::kCapacity) - taken;
+    for (int i = 0; i < 500 && queued > expected; ++i) {
+      std::this_thread::sleep_for(milliseconds(2));
+      ioctl(pty_.SlaveFd(), FIONREAD, &queued);
+    }
+    ASSERT_EQ(queued, expected);
+  }
+
+  // Taking the rest lets the waiting bytes follow in order.
+  got += Receive(port, kSent - got.size());
+  EXPECT_EQ(got, data);
+}
+
+TEST_F(TermiosSerialPortTest, LongStreamThroughARepeatedlyFullRingArrivesWhole) {
+  // The ring fills and empties many times; a lost wake-up of the receive
+  // thread would stall the stream.
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1));
+  std::string data;
+  for (size_t i = 0; i < 300000; ++i) data += static_cast<char>((i * 13) % 256);
+  bool written = false;
+  std::thread tnc([&] { written = pty_.WriteMaster(data); });
+  std::string got;
+  while (got.size() < data.size()) {
+    // Take in bursts smaller than the ring, pausing now and then like a busy main loop.
+    const std::string part = Receive(port, std::min<size_t>(1000, data.size() - got.size()));
+    if (part.empty()) break;
+    got += part;
+    if (got.size() % 7000 < 1000) std::this_thread::sleep_for(milliseconds(1));
+  }
+  tnc.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+}
+
+TEST_F(TermiosSerialPortTest, SetsRawModeSpeedAndFramingAndPutsTheDeviceBackAtClose) {
+  struct Case {
+    int baud;
+    char parity;
+    int data_bits, stop_bits;
+    speed_t speed;
+    bool odd, two_stop;
+  };
+  const Case cases[] = {
+      {1200, 'N', 8, 1, B1200, false, false},
+      {19200, 'N', 8, 1, B9600, false, false},
+      {0, 'o', 7, 2, B9600, true, true},
+      {110, 'E', 8, 2, B110, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.baud);
+    {
+      TermiosSerialPort port(paths_);
+      ASSERT_TRUE(port.OpenPort(1, c.baud, c.parity, c.data_bits, c.stop_bits))
+          << port.OpenFailureReason();
+      const termios t = SlaveSettings();
+      EXPECT_EQ(cfgetospeed(&t), c.speed);
+      EXPECT_EQ(cfgetispeed(&t), c.speed);
+      EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+      EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.two_stop);
+      EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+      EXPECT_EQ(t.c_oflag & OPOST, 0u);
+      EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP), 0u);
+      EXPECT_EQ(t.c_cflag & (CREAD | CLOCAL), tcflag_t{CREAD | CLOCAL});
+      EXPECT_EQ(t.c_cc[VMIN], 1);
+      EXPECT_EQ(port.HardwareHandshake(), (t.c_cflag & CRTSCTS) != 0);
+      if (c.baud == 1200) {
+        port.ClosePort();
+        EXPECT_TRUE(SameSettings(SlaveSettings(), original_));
+        EXPECT_FALSE(fs::exists(LockFile()));
+        EXPECT_FALSE(port.IsOpen());
+        port.ClosePort();  // Closing a closed port does nothing.
+      }
+    }
+    // The destructor closes as well.
+    EXPECT_TRUE(SameSettings(SlaveSettings(), original_));
+    EXPECT_FALSE(fs::exists(LockFile()));
+  }
+}
+
+TEST_F(TermiosSerialPortTest, CrashPathPutsTheDeviceBackAndRemovesTheLock) {
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 2400, 'N', 8, 1));
+  ASSERT_FALSE(SameSettings(SlaveSettings(), original_));
+  ASSERT_TRUE(fs::exists(LockFile()));
+  RestoreSerialDevicesFromSignal();
+  EXPECT_TRUE(SameSettings(SlaveSettings(), original_));
+  EXPECT_FALSE(fs::exists(LockFile()));
+}
+
+TEST_F(TermiosSerialPortTest, ReceivedBytesMakeTheWakeDescriptorReadable) {
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1));
+  ASSERT_GE(port.WakeFd(), 0);
+  EXPECT_FALSE(Readable(port.WakeFd(), 0));
+  ASSERT_TRUE(pty_.WriteMaster("K"));
+  ASSERT_TRUE(Readable(port.WakeFd(), 5000));
+  port.ClearWake();
+  EXPECT_FALSE(Readable(port.WakeFd(), 0));
+  ASSERT_TRUE(port.ReceiveAvailable());
+  EXPECT_EQ(port.ReceiveByte(), 'K');
+  // A later byte wakes again.
+  ASSERT_TRUE(pty_.WriteMaster("L"));
+  EXPECT_TRUE(Readable(port.WakeFd(), 5000));
+  EXPECT_EQ(Receive(port, 1), "L");
+}
+
+TEST_F(TermiosSerialPortTest, SendGivesUpWhenTheLineTakesNothingAndRecoversWhenItMoves) {
+  TermiosSerialPort port(paths_, milliseconds(50));
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1));
+  // The TNC side never reads: the line fills up and a byte is refused.
+  int accepted = 0;
+  while (accepted < (1 << 22) && port.SendByte('x')) ++accepted;
+  ASSERT_LT(accepted, 1 << 22) << "the line never filled";
+  EXPECT_GT(accepted, 0);
+  EXPECT_FALSE(port.SendByte('y'));  // Still dead: refused again.
+  // Once the other side reads, the line takes bytes again.
+  size_t drained = 0;
+  while (drained < static_cast<size_t>(accepted)) {
+    const std::string part = pty_.ReadMaster(1 << 16, 1000);
+    if (part.empty()) break;
+    drained += part.size();
+  }
+  EXPECT_EQ(drained, static_cast<size_t>(accepted));
+  EXPECT_TRUE(port.SendByte('z'));
+  EXPECT_EQ(pty_.ReadMaster(16, 5000), "z");
+}
+
+TEST_F(TermiosSerialPortTest, HangUpStopsTheReceiverAndFailsSends) {
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1));
+  pty_.WriteMaster("last");
+  pty_.CloseMaster();  // The adapter is pulled.
+  for (int i = 0; i < 500 && !port.HungUp(); ++i) {
+    if (Readable(port.WakeFd(), 10)) port.ClearWake();
+  }
+  EXPECT_TRUE(port.HungUp());
+  EXPECT_FALSE(port.SendByte('x'));
+  port.ClosePort();
+  EXPECT_FALSE(fs::exists(LockFile()));
+}
+
+// --- Why a port does not open ---------------------------------------------
+
+TEST_F(TermiosSerialPortTest, MissingDeviceNamesItAndTheVariableToSet) {
+  fs::create_symlink(dir_ + "/gone", dir_ + "/dangling");
+  struct Case {
+    int port;
+    std::string path, variable;
+  };
+  const Case cases[] = {
+      {2, paths_.com2, "ZOL_COM2"},
+      {1, dir_ + "/dangling", "ZOL_COM1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.port == 1) paths_.com1 = c.path;
+    TermiosSerialPort port(paths_);
+    EXPECT_FALSE(port.OpenPort(c.port, 9600, 'N', 8, 1));
+    EXPECT_FALSE(port.IsOpen());
+    const std::string reason = port.OpenFailureReason();
+    EXPECT_THAT(reason, HasSubstr(c.path));
+    EXPECT_THAT(reason, HasSubstr(c.variable + "=/dev/ttyUSB0"));
+    EXPECT_THAT(reason, HasSubstr(c.variable == "ZOL_COM2" ? "COM2" : "COM1"));
+  }
+  EXPECT_TRUE(fs::is_empty(paths_.lock_dir));
+}
+
+TEST_F(TermiosSerialPortTest, FileOrFolderIsNotASerialDevice) {
+  const std::string file = dir_ + "/plain";
+  std::ofstream(file) << "not a tty";
+  for (const std::string& path : {file, dir_}) {
+    paths_.com1 = path;
+    TermiosSerialPort port(paths_);
+    EXPECT_FALSE(port.OpenPort(1, 9600, 'N', 8, 1));
+    EXPECT_THAT(port.OpenFailureReason(), HasSubstr("not a serial device"));
+    EXPECT_THAT(port.OpenFailureReason(), HasSubstr(path));
+  }
+  EXPECT_TRUE(fs::is_empty(paths_.lock_dir));
+}
+
+TEST_F(TermiosSerialPortTest, PermissionDeniedNamesTheGroupToJoin) {
+  const group* dialout = getgrnam("dialout");
+  if (dialout == nullptr) GTEST_SKIP() << "no group dialout on this system";
+  const std::string device = dir_ + "/ttyLOCKED";
+  std::ofstream(device) << "";
+  ASSERT_EQ(chmod(device.c_str(), 0660), 0);
+  if (getuid() == 0) {
+    ASSERT_EQ(chown(device.c_str(), 0, dialout->gr_gid), 0);
+  }
+  paths_.com1 = device;
+
+  // Root passes every permission check, so the open is tried by a child
+  // that has become nobody.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (getuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+          setuid(nobody->pw_uid) != 0) {
+        _exit(3);
+      }
+    }
+    TermiosSerialPort port(paths_);
+    const bool opened = port.OpenPort(1, 9600, 'N', 8, 1);
+    const std::string reason = port.OpenFailureReason();
+    (void)!write(pipe_fds[1], reason.data(), reason.size());
+    _exit(opened ? 1 : 0);
+  }
+  close(pipe_fds[1]);
+  std::string reason;
+  char buf[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) reason.append(buf, n);
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become nobody here";
+  if (getuid() != 0 && getgid() == dialout->gr_gid) GTEST_SKIP() << "already in group dialout";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "opened a device it may not use";
+  EXPECT_THAT(reason, HasSubstr("permission denied"));
+  EXPECT_THAT(reason, HasSubstr(device));
+  EXPECT_THAT(reason, HasSubstr("group dialout"));
+  EXPECT_THAT(reason, HasSubstr("sudo usermod -aG dialout $USER"));
+}
+
+TEST_F(TermiosSerialPortTest, SecondOpenIsRefusedNamingTheHolder) {
+  // With lock files, the PID comes from the lock; without, from the flock.
+  for (bool lock_files : {true, false}) {
+    SCOPED_TRACE(lock_files);
+    if (!lock_files) paths_.lock_dir = dir_ + "/no-such-folder";
+    TermiosSerialPort first(paths_);
+    ASSERT_TRUE(first.OpenPort(1, 9600, 'N', 8, 1)) << first.OpenFailureReason();
+    TermiosSerialPort second(paths_);
+    EXPECT_FALSE(second.OpenPort(1, 9600, 'N', 8, 1));
+    const std::string reason = second.OpenFailureReason();
+    EXPECT_THAT(reason, HasSubstr("in use"));
+    if (lock_files || std::ifstream("/proc/locks")) {
+      EXPECT_THAT(reason, HasSubstr("process " + std::to_string(getpid())));
+    }
+    // The refused open leaves the holder's port and lock alone.
+    if (lock_files) {
+      EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
+    }
+    ASSERT_TRUE(first.SendByte('a'));
+    EXPECT_EQ(pty_.ReadMaster(8, 5000), "a");
+  }
+}
+
+TEST_F(TermiosSerialPortTest, LockOfALiveProcessRefusesAndAStaleOneIsBroken) {
+  // A live holder: a child that waits to be killed.
+  const pid_t live = fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    pause();
+    _exit(0);
+  }
+  std::ofstream(LockFile()) << LockContent(live);
+  {
+    TermiosSerialPort port(paths_);
+    EXPECT_FALSE(port.OpenPort(1, 9600, 'N', 8, 1));
+    EXPECT_THAT(port.OpenFailureReason(), HasSubstr("in use by process " + std::to_string(live)));
+    EXPECT_EQ(ReadFile(LockFile()), LockContent(live));
+  }
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+
+  // Now the lock names a process that is gone.
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1)) << port.OpenFailureReason();
+  EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
+  port.ClosePort();
+  EXPECT_FALSE(fs::exists(LockFile()));
+}
+
+}  // namespace
+}  // namespace zol::platform
