@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/key_input.h"
+#include "terminal/cp437_case.h"
 #include "terminal/help_screens.h"
 #include "terminal/modes.h"
 #include "terminal/receive_window.h"
@@ -50,23 +51,6 @@ bool HasAutoTR(OperatingMode m) { return IsAsciiOrRtty(m) || m == OperatingMode:
 bool KeysTransmitter(OperatingMode m) { return m != OperatingMode::Packet; }
 bool SendsUpperCase(OperatingMode m) {
   return m == OperatingMode::Cw || m == OperatingMode::Rtty || m == OperatingMode::Amtor;
-}
-
-// Code-page-437 upper case: a-z and the accented small letters that have a
-// capital in the code page.
-uint8_t UpperCaseCp437(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
-  switch (c) {
-    case 129: return 154;  // u umlaut
-    case 130: return 144;  // e acute
-    case 132: return 142;  // a umlaut
-    case 134: return 143;  // a ring
-    case 135: return 128;  // c cedilla
-    case 145: return 146;  // ae
-    case 148: return 153;  // o umlaut
-    case 164: return 165;  // n tilde
-    default: return c;
-  }
 }
 
 // Gives one cell of the transmit window a region's attribute. Cells at or

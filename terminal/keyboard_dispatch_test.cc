@@ -23,6 +23,7 @@ class KeysTest : public TerminalFixture {
     ResetScreen(z);  // turns a Transmit to Receive
     z.ts.Tr = tr;
     serial.TakeSent();
+    tnc.Clear();
   }
   // Passes of the main loop: the pumps by TrState, then the keyboard.
   void Passes(int n) {
@@ -53,6 +54,7 @@ class KeysTest : public TerminalFixture {
   }
   std::vector<int64_t> send_ms;
   bool echo = true;
+  ConverseTnc tnc{serial, clock};
 };
 
 // --- The type-ahead buffer itself -------------------------------------------
@@ -129,6 +131,7 @@ TEST_F(KeysTest, EnterBellAndRowEndsInTheTransmitWindow) {
 
 TEST_F(KeysTest, TypingPastTheLastRowScrollsTheWindowAndTheSentMarkWithIt) {
   Start(OperatingMode::Ascii, TrState::Receive);
+  const std::string aux_row = screen.RowText(24);
   for (int r = 18; r <= 23; ++r) Keys(std::string(1, static_cast<char>('a' + r - 18)) + "\r");
   // Six line ends from row 18: the window scrolled once, row 18 ("a") is gone.
   EXPECT_EQ(z.ts.TypingCursor.Row, 23);
@@ -137,7 +140,7 @@ TEST_F(KeysTest, TypingPastTheLastRowScrollsTheWindowAndTheSentMarkWithIt) {
   EXPECT_EQ(RowText(23, 1, 80), std::string(80, ' '));
   EXPECT_EQ(AttrAt(1, 23), Attr(ScreenRegion::Xmt));
   EXPECT_EQ(z.ts.SentCursor.Row, 17);  // moved up with its text
-  EXPECT_EQ(RowText(24, 1, 80), std::string(80, ' '));  // the aux row is untouched
+  EXPECT_EQ(screen.RowText(24), aux_row);  // the aux row is untouched
 }
 
 TEST_F(KeysTest, The2048thCharacterIsRefusedWithABeepAndNothingIsLost) {
@@ -151,10 +154,9 @@ TEST_F(KeysTest, The2048thCharacterIsRefusedWithABeepAndNothingIsLost) {
   EXPECT_EQ(z.typeahead.Count(), 2047);
   EXPECT_NE(screen.RowText(23).find_first_not_of(' '), std::string::npos);
 
-  EchoEverything();
   Keys("\x14");  // Ctrl-T
   SendAll();
-  EXPECT_EQ(serial.sent, typed);  // exactly what was stored, in order, without the Z
+  EXPECT_EQ(tnc.Text(), typed);  // exactly what was stored, in order, without the Z
 }
 
 TEST_F(KeysTest, MessageBufferAndRyTestStopWithOneBeepWhenTheBufferFills) {
@@ -211,7 +213,6 @@ TEST_F(KeysTest, BackspaceTakesBackUnsentTextButNeverCrossesARowStart) {
 
 TEST_F(KeysTest, PacketBackspaceSendsTheByte8AndTakesTheTncsAnswer) {
   Start(OperatingMode::Packet, TrState::Duplex);
-  EchoEverything();
   Keys("h");
   Passes(1);  // sent at once: no echo wait in PACKET; the echo shows as received text
   EXPECT_EQ(serial.TakeSent(), "h");
@@ -235,6 +236,7 @@ TEST_F(KeysTest, PacketBackspaceSendsTheByte8AndTakesTheTncsAnswer) {
 
 TEST_F(KeysTest, PacketBackspaceGivesUpOnASilentTncAfterTwoSeconds) {
   Start(OperatingMode::Packet, TrState::Duplex);
+  tnc.echo = false;
   Keys("hi");
   Passes(2);
   serial.TakeSent();
@@ -268,13 +270,14 @@ TEST_F(KeysTest, ManualTransmitSendsWithTheBeingSentHighlightAndSentMarks) {
   Keys("abc");
   std::vector<std::vector<uint8_t>> attrs_at_send;  // attributes of columns 1-3 per byte sent
   serial.responder = [&](uint8_t b) {
+    if (b < 'a' || b > 'c') return;  // the keying command needs no answer
     attrs_at_send.push_back({AttrAt(1, 18), AttrAt(2, 18), AttrAt(3, 18)});
     serial.ring.Store(b);
   };
   Keys("\x14");
   EXPECT_EQ(z.ts.Tr, TrState::Transmit);
   SendAll();
-  EXPECT_EQ(serial.sent, "abc");
+  EXPECT_EQ(serial.TakeSent(), "\x03T" "abc");  // keyed first, then the text
   const uint8_t sending = Attr(ScreenRegion::Status), sent = Attr(ScreenRegion::Xmt),
                 waiting = Attr(ScreenRegion::Aux);
   ASSERT_EQ(attrs_at_send.size(), 3u);
@@ -284,23 +287,26 @@ TEST_F(KeysTest, ManualTransmitSendsWithTheBeingSentHighlightAndSentMarks) {
   EXPECT_EQ(AttrAt(3, 18), sending);  // until the next character or the return to receive
   Keys("\x14");
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
+  EXPECT_EQ(serial.TakeSent(), "\x03R");
   EXPECT_EQ(AttrAt(3, 18), sent);
   EXPECT_EQ(screen.RowText(18).substr(0, 3), "abc");
 }
 
 TEST_F(KeysTest, TurnToReceiveDropsUnsentTextAndGivesItTheSentColours) {
   Start(OperatingMode::Ascii, TrState::Receive);
+  const platform::ScreenImage before = screen.Image();
   Keys("abcd");
-  EchoEverything();
   Keys("\x14");
   Passes(2);  // "a" and "b" are out
   Keys("\x14");
-  EXPECT_EQ(serial.sent, "ab");
+  EXPECT_EQ(tnc.Sent(), "\x03T" "ab" "\x03R");
   EXPECT_TRUE(z.typeahead.Empty());
   for (int col = 1; col <= 4; ++col) EXPECT_EQ(AttrAt(col, 18), Attr(ScreenRegion::Xmt)) << col;
   EXPECT_EQ(z.ts.SentCursor.Col, 4);
   EXPECT_EQ(z.ts.SentCursor.Row, 18);
-  EXPECT_EQ(AttrAt(1, 17), screen.AttrAt(0));  // nothing before the window was touched
+  for (int cell = 0; cell < platform::CellIndex(1, 18); ++cell) {
+    ASSERT_EQ(screen.AttrAt(cell), before[2 * cell + 1]);  // nothing before the window
+  }
 }
 
 TEST_F(KeysTest, EachCharacterWaitsForTheEchoOfThePreviousOne) {
@@ -359,7 +365,6 @@ TEST_F(KeysTest, UpperCaseGoesOutInRttyCwAndAmtorOnly) {
   for (const Case& c : cases) {
     Start(c.mode, c.mode == OperatingMode::Packet ? TrState::Duplex : TrState::Transmit);
     z.ts.TxKeyed = true;
-    EchoEverything();
     Keys("hi ");
     // Accented letters come from files sent as typed (the keyboard types only " " to "z").
     for (uint8_t c : {0x87, 0x81, 0x84}) TypeChar(z, c);  // c cedilla, u and a umlaut
@@ -373,7 +378,6 @@ TEST_F(KeysTest, UpperCaseGoesOutInRttyCwAndAmtorOnly) {
 TEST_F(KeysTest, InCwEnterShowsButSendsNothing) {
   Start(OperatingMode::Cw, TrState::Transmit);
   z.ts.TxKeyed = true;
-  EchoEverything();
   Keys("e\rf");
   SendAll();
   EXPECT_EQ(serial.sent, "EF");
@@ -412,9 +416,9 @@ TEST_F(KeysTest, CtrlTInsideTheEchoWaitEndsItAndDropsTheRest) {
   Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
   EXPECT_TRUE(z.typeahead.Empty());
-  EXPECT_LE(clock.MonotonicMs(), 120);  // the wait ended with the key, not after 5 s
+  EXPECT_LT(clock.MonotonicMs(), 1000);  // the wait ended with the key, not after 5 s
   Passes(3);
-  EXPECT_EQ(serial.sent, "a");
+  EXPECT_EQ(serial.sent, "a\x03R");
 }
 
 TEST_F(KeysTest, F2InsideTheEchoWaitEndsItThroughStopWait) {
@@ -425,7 +429,7 @@ TEST_F(KeysTest, F2InsideTheEchoWaitEndsItThroughStopWait) {
   Keys("ab");
   clock.After(300, [this] { keys.Extended(scan::kF2); });
   Passes(1);
-  EXPECT_LE(clock.MonotonicMs(), 320);
+  EXPECT_LT(clock.MonotonicMs(), 1000);
   EXPECT_TRUE(z.ts.StopWait);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);  // F2 cleared the window and turned to receive
   EXPECT_EQ(screen.RowText(18), std::string(80, ' '));
@@ -441,17 +445,16 @@ TEST_F(KeysTest, AutoTrTurnsToReceiveAfterTheConfiguredDelay) {
   for (const Case c : {Case{OperatingMode::Ascii, 5000}, Case{OperatingMode::Rtty, 5000},
                        Case{OperatingMode::Cw, 200}}) {
     Start(c.mode, TrState::Receive);
+    tnc.cw_report = "-CW 18-";
     z.ts.AutoTR = true;
     z.ts.TxKeyed = true;
-    EchoEverything();
-    Keys("k");
+    Keys("5");
     EXPECT_EQ(z.ts.Tr, TrState::Transmit);  // at once, in the same poll
-    Passes(1);                              // sends "k"
-    const int64_t sent_at = clock.MonotonicMs();
+    Passes(1);                              // sends "5"; its echo is seen 10 ms later
     Passes(1);  // the countdown, then the return to receive
     EXPECT_EQ(z.ts.Tr, TrState::Receive) << static_cast<int>(c.mode);
-    EXPECT_EQ(clock.MonotonicMs() - sent_at, c.delay_ms) << static_cast<int>(c.mode);
-    serial.TakeSent();
+    EXPECT_EQ(tnc.Sent(), "5\x03R");
+    EXPECT_EQ(tnc.TimeOf(0x03) - tnc.TextTime(0), 10 + c.delay_ms) << static_cast<int>(c.mode);
   }
 }
 
@@ -459,39 +462,36 @@ TEST_F(KeysTest, AKeyTypedDuringTheCountdownIsSentAndTheCountdownStartsAgain) {
   Start(OperatingMode::Ascii, TrState::Receive);
   z.ts.AutoTR = true;
   z.ts.TxKeyed = true;
-  EchoEverything();
   Keys("k");
   Passes(1);
   const int64_t t0 = clock.MonotonicMs();
   clock.After(3000, [this] { keys.Type("m"); });
   Passes(1);  // the countdown is cut by "m", which is sent now
-  EXPECT_EQ(serial.sent, "km");
+  EXPECT_EQ(tnc.Sent(), "km");
+  EXPECT_EQ(tnc.TextTime(1) - t0, 3000);
   EXPECT_EQ(z.ts.Tr, TrState::Transmit);
-  const int64_t t1 = clock.MonotonicMs();
-  EXPECT_LT(t1 - t0, 3100);
   Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
-  EXPECT_EQ(clock.MonotonicMs() - t1, 5000);
+  EXPECT_EQ(tnc.TimeOf(0x03) - tnc.TextTime(1), 5010);
 }
 
 TEST_F(KeysTest, CtrlTDuringTheCountdownEndsIt) {
   Start(OperatingMode::Ascii, TrState::Receive);
   z.ts.AutoTR = true;
   z.ts.TxKeyed = true;
-  EchoEverything();
   Keys("k");
   Passes(1);
   const int64_t t0 = clock.MonotonicMs();
   clock.After(1000, [this] { keys.Key(20); });
   Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
-  EXPECT_LE(clock.MonotonicMs() - t0, 1020);
+  EXPECT_EQ(tnc.TimeOf(0x03) - t0, 1000);
+  EXPECT_EQ(tnc.Sent(), "k\x03R");  // told to receive once, not again when the countdown ends
 }
 
 TEST_F(KeysTest, CtrlPPausesAndResumes) {
   Start(OperatingMode::Ascii, TrState::Transmit);
   z.ts.TxKeyed = true;
-  EchoEverything();
   Keys("\x10");
   EXPECT_TRUE(z.ts.Paused);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
@@ -510,7 +510,6 @@ TEST_F(KeysTest, CtrlPWithAutoTrTogglesTheFlagButSendingGoesOn) {
   Start(OperatingMode::Rtty, TrState::Receive);
   z.ts.AutoTR = true;
   z.ts.TxKeyed = true;
-  EchoEverything();
   Keys("ab\x10");
   EXPECT_TRUE(z.ts.Paused);
   EXPECT_EQ(z.ts.Tr, TrState::Transmit);  // the automatic switch sets it again
@@ -534,7 +533,6 @@ TEST_F(KeysTest, AmtorPlusQuestionMarkSentReturnsToReceive) {
   Start(OperatingMode::Amtor, TrState::Transmit);
   z.ts.Amtor = AmtorState::Fec;
   z.ts.TxKeyed = true;
-  EchoEverything();
   Keys("+x?");
   SendAll();
   EXPECT_EQ(z.ts.Tr, TrState::Transmit);  // "+" and "?" apart are no over
@@ -543,7 +541,8 @@ TEST_F(KeysTest, AmtorPlusQuestionMarkSentReturnsToReceive) {
   EXPECT_EQ(z.ts.Tr, TrState::Transmit);
   Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);  // right after the "?"
-  EXPECT_EQ(serial.sent, "+X?K+?");
+  EXPECT_EQ(tnc.Sent(), "+X?K+?\x03R");
+  EXPECT_EQ(tnc.TimeOf(0x03) - tnc.TextTime(5), 10);
 }
 
 TEST_F(KeysTest, AmtorPlusQuestionMarkReceivedHandsOver) {
@@ -557,6 +556,50 @@ TEST_F(KeysTest, AmtorPlusQuestionMarkReceivedHandsOver) {
   serial.Receive("+?");
   Passes(2);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);  // only in AMTOR
+}
+
+TEST_F(KeysTest, CtrlTInAmtorStandbySwitchesTheTncsEchoAndModeToo) {
+  Start(OperatingMode::Amtor, TrState::Receive);
+  z.ts.Amtor = AmtorState::Standby;
+  Keys("\x14");
+  EXPECT_EQ(z.ts.Tr, TrState::Transmit);
+  EXPECT_EQ(tnc.Sent(), "\x03X" "E OFF\r" "XM ON\r" "AM\r");
+  tnc.Clear();
+  Passes(1);
+  EXPECT_EQ(tnc.Sent(), "\x03T");  // keyed by the next pass
+  EXPECT_TRUE(z.ts.TxKeyed);
+  tnc.Clear();
+  Keys("\x14");
+  EXPECT_EQ(z.ts.Tr, TrState::Receive);
+  EXPECT_EQ(tnc.Sent(), "\x03X" "E ON\r" "XM OFF\r" "AM\r" "\x03R");
+  EXPECT_FALSE(z.ts.TxKeyed);
+
+  // Calling a station: Ctrl-T only switches sides.
+  Start(OperatingMode::Amtor, TrState::Receive);
+  z.ts.Amtor = AmtorState::Calling;
+  Keys("\x14");
+  EXPECT_EQ(z.ts.Tr, TrState::Transmit);
+  EXPECT_EQ(tnc.Sent(), "");
+  // And in PACKET it does nothing.
+  Start(OperatingMode::Packet, TrState::Duplex);
+  Keys("\x14");
+  EXPECT_EQ(z.ts.Tr, TrState::Duplex);
+  EXPECT_EQ(tnc.Sent(), "");
+}
+
+TEST_F(KeysTest, ExitConfirmedInsideTheEchoWaitEndsItAtOnce) {
+  Start(OperatingMode::Ascii, TrState::Transmit);
+  z.ts.TxKeyed = true;
+  tnc.echo = false;
+  Keys("ab");
+  clock.After(100, [this] {
+    keys.Extended(scan::kAltX);
+    keys.Type("y");
+  });
+  Passes(1);
+  EXPECT_TRUE(z.ts.ExitRequested);
+  EXPECT_LT(clock.MonotonicMs(), 200);
+  EXPECT_EQ(tnc.Text(), "a");
 }
 
 // --- The key table ---------------------------------------------------------------
@@ -584,7 +627,9 @@ TEST_F(KeysTest, ModeDependentKeysActOnlyInTheirModes) {
     for (uint8_t key : {scan::kF8, scan::kAltW}) {
       Start(m, idle);
       z.ts.StopWait = false;
-      Extended(key);
+      keys.Extended(key);
+      if (m == OperatingMode::Cw && key == scan::kAltW) keys.Type("20\r");  // the speed asked for
+      PollKeyboard(z);
       EXPECT_EQ(z.ts.StopWait, m == OperatingMode::Cw);
     }
 

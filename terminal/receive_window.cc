@@ -137,7 +137,7 @@ void ShowReceivedChar(Zol& z, uint8_t c) {
   }
   if (c == ' ' && z.ts.Mode == OperatingMode::Cw) {
     ReadCwSpeedReport(z);
-    RepaintStatusLine(z);  // the CW receive speed field
+    PaintCwRcvSpeed(z);
   }
 }
 
