@@ -343,6 +343,7 @@ void DispatchExtendedKey(Zol& z) {
 void ToggleTransmit(Zol& z) {
   TerminalState& ts = z.ts;
   if (ts.Mode == OperatingMode::Amtor && ts.Amtor == AmtorState::Standby) {
+    ChannelSequence seq(z);  // a dead line costs one time-out for the whole row
     if (ts.Tr == TrState::Receive) {
       EnterCommandMode(z);
       SendCommandAndDrain(z, "E OFF");
