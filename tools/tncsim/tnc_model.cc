@@ -76,8 +76,8 @@ const int kMonitor = IndexOf("MONITOR");
 const int kCwSpeed = IndexOf("CWSPEED");
 
 constexpr std::array<const char*, 4> kShiftSteps = {"170", "425", "850", "MODEM"};
-constexpr std::array<int, 12> kHostBauds = {0,    300,   600,   1200,  2400,   4800,
-                                            9600, 19200, 38400, 57600, 115200, 110};
+constexpr std::array<int, 13> kHostBauds = {0,    110,  150,   300,   600,   1200,  2400,
+                                            4800, 9600, 19200, 38400, 57600, 115200};
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -281,7 +281,11 @@ void TncModel::ReceiveByte(uint8_t b, int64_t now_ms) {
   if (ctrl_c_at_ >= 0) {
     ctrl_c_at_ = -1;
     const char c = static_cast<char>(std::toupper(b));
-    if (c == 'T' || c == 'R' || c == 'I' || c == 'S' || c == 'X') {
+    // In command mode only X is taken: the host's own command lines after a
+    // Ctrl-C ("I", "R", "SH 170") must not become immediate commands.
+    const bool immediate =
+        c == 'X' || (!command_mode_ && (c == 'T' || c == 'R' || c == 'I' || c == 'S'));
+    if (immediate) {
       Immediate(c, now_ms);
       return;
     }

@@ -16,11 +16,12 @@
 //   (standby, or calling and transmitting), "L" AMTOR listen, "FEC", "K" or
 //   "CONV" packet converse, "C call [VIA digis]" packet connect.
 // - Ctrl-C: in packet converse it goes to command mode at once ("\r\ncmd:").
-//   In command mode and in the other converse modes it is the first of a
-//   two-character immediate command when the next byte comes within 100 ms:
-//   T transmit, R receive (in CW followed by the speed report "-WPMnn-"),
-//   I invert, S step the shift, X command mode with "\r\ncmd:". A Ctrl-C left
-//   alone in an HF converse mode goes to command mode when the 100 ms end.
+//   In the other converse modes it is the first of a two-character immediate
+//   command when the next byte comes within 100 ms: T transmit, R receive (in
+//   CW followed by the speed report "-WPMnn-"), I invert, S step the shift,
+//   X command mode with "\r\ncmd:". In command mode only Ctrl-C X is taken
+//   (a prompt). A Ctrl-C left alone in an HF converse mode goes to command
+//   mode when the 100 ms end.
 // - While transmitting in RTTY, ASCII, CW and AMTOR, each character is echoed
 //   (upper case except in ASCII) when it has gone out on the air, if ECHO or
 //   XMITECHO is on; "+" then "?" sent in AMTOR hands the link over (receive).

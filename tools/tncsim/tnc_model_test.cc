@@ -194,9 +194,13 @@ TEST(TncModelImmediateTest, TwoCharacterCommandsInAConverseMode) {
   tnc.Send(std::string{kCtrlC, 'X'});
   EXPECT_EQ(tnc.Out(), "\r\ncmd:");
   EXPECT_TRUE(tnc.model.command_mode());
-  // Ctrl-C X also answers with the prompt when the TNC is already in command mode.
+  // Ctrl-C X also answers with the prompt when the TNC is already in command
+  // mode; the other letters are command text there.
   tnc.Send(std::string{kCtrlC, 'X'});
   EXPECT_EQ(tnc.Out(), "\r\ncmd:");
+  tnc.Send(std::string{kCtrlC, 'I', '\r'});
+  EXPECT_EQ(tnc.Out(), "I\r\ncmd:");
+  EXPECT_EQ(tnc.model.Parameter("INVERT"), "OFF");
 }
 
 TEST(TncModelImmediateTest, ALoneCtrlCInAnHfModeGoesToCommandModeAfterItsWindow) {
