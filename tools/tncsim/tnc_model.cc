@@ -390,7 +390,7 @@ void TncModel::EnterConverse(RadioMode mode, int64_t now_ms) {
   amtor_over_pending_ = false;
   if (mode != RadioMode::Packet) port_ = RadioPort::Hf;
   Note(std::string(ModeName(mode)) + ": converse, receiving");
-  DelayTraffic(now_ms, Scaled(kTrafficStartGapMs));
+  next_traffic_ms_ = now_ms + Scaled(kTrafficStartGapMs);  // a new mode, a new station
 }
 
 void TncModel::Disconnect() {
