@@ -193,7 +193,9 @@ def flood_text(size):
     n = 0
     while total < size:
         n += 1
-        line = b"L%06d the quick brown fox jumps over the lazy dog 0123456789 ABCDEFG\r\n" % n
+        # 110 characters: each line is word-wrapped onto a second row.
+        line = (b"L%06d the quick brown fox jumps over the lazy dog 0123456789 ABCDEFG "
+                b"packet radio keeps the lines flowing\r\n" % n)
         lines.append(line)
         total += len(line)
     return b"".join(lines), b"L%06d the quick" % n
