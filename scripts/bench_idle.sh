@@ -30,6 +30,7 @@ for _ in $(seq 50); do
   [ -n "$pid" ] && break
   sleep 0.1
 done
+echo "measuring $(cat /proc/$pid/comm) (pid $pid)"
 sleep 3  # start-up: the TNC set-up exchange
 
 # CPU nanoseconds of all of the process's threads (the receive thread too).
