@@ -17,22 +17,33 @@ void Console::Present() {
   last_present_ms_ = clock_.MonotonicMs();
 }
 
+void Console::CheckStop() {
+  if (stop_thrown_ || stop_ == nullptr || !stop_->StopRequested()) return;
+  stop_thrown_ = true;
+  throw Terminated();
+}
+
 bool Console::KeyPressed() {
+  CheckStop();
   if (clock_.MonotonicMs() - last_present_ms_ >= kBusyPresentIntervalMs) Present();
   return keys_.KeyPressed();
 }
 
 uint8_t Console::ReadKey() {
+  CheckStop();
   while (!keys_.KeyPressed()) WaitForEvent(1000);
   return keys_.ReadKey();
 }
 
 void Console::Delay(int ms) {
+  CheckStop();
   Present();
   clock_.SleepMs(ms);
+  CheckStop();
 }
 
 void Console::WaitForEvent(int max_ms) {
+  CheckStop();
   Present();
   const int pending = keys_.PendingTimeoutMs();
   if (pending >= 0) max_ms = std::min(max_ms, pending);
@@ -41,6 +52,7 @@ void Console::WaitForEvent(int max_ms) {
   } else {
     clock_.SleepMs(std::max(max_ms, 1));
   }
+  CheckStop();
 }
 
 }  // namespace zol::platform

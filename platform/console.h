@@ -12,6 +12,7 @@
 #include "platform/display.h"
 #include "platform/key_input.h"
 #include "platform/screen.h"
+#include "platform/stop_source.h"
 
 namespace zol::platform {
 
@@ -44,13 +45,21 @@ class Console {
   // Shows the screen now.
   void Present();
 
+  // From now on KeyPressed, ReadKey, Delay and WaitForEvent throw Terminated,
+  // once, when `stop` says the program must end. Null: never.
+  void SetStopSource(const StopSource* stop) { stop_ = stop; }
+
  private:
   TextScreen& screen_;
   Display& display_;
   KeyInput& keys_;
   Clock& clock_;
   EventWaiter* waiter_;
+  const StopSource* stop_ = nullptr;
+  bool stop_thrown_ = false;
   int64_t last_present_ms_ = 0;
+
+  void CheckStop();
 };
 
 }  // namespace zol::platform

@@ -35,8 +35,10 @@ TEST_F(DosPathTest, FindsNamesIgnoringCaseAndEmptyExtensions) {
     const char* dos;
     const char* found;
   } cases[] = {
-      {"ZOL.IMG", "ZOL.IMG"},   {"zol.img", "ZOL.IMG"},
-      {"MESSAGE.", "message"},  {"message.", "message"},
+      {"ZOL.IMG", "ZOL.IMG"},
+      {"zol.img", "ZOL.IMG"},
+      {"MESSAGE.", "message"},
+      {"message.", "message"},
       {"Logs\\zudada.dbf", "Logs/ZUDADA.DBF"},
   };
   for (const Case& c : cases) {

@@ -17,6 +17,23 @@ inline constexpr uint8_t kShiftF5 = 88, kAltF5 = 108;
 inline constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
                          kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 inline constexpr uint8_t kShiftTab = 15;
+// Function keys with Shift (84-93), Ctrl (94-103) and Alt (104-113): F1's
+// code plus the key's number - 1.
+inline constexpr uint8_t kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104;
+// Cursor-block keys with Ctrl and Alt (the enhanced keyboard's codes).
+inline constexpr uint8_t kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118,
+                         kCtrlHome = 119, kCtrlPgUp = 132, kCtrlUp = 141, kCtrlDown = 145,
+                         kCtrlIns = 146, kCtrlDel = 147;
+inline constexpr uint8_t kAltHome = 151, kAltUp = 152, kAltPgUp = 153, kAltLeft = 155,
+                         kAltRight = 157, kAltEnd = 159, kAltDown = 160, kAltPgDn = 161,
+                         kAltIns = 162, kAltDel = 163;
+// Ctrl-2 (the NUL byte), Alt-Backspace, Alt-Enter, Alt-Tab, Alt-Esc.
+inline constexpr uint8_t kNul = 3, kAltBackspace = 14, kAltEnter = 28, kAltTab = 165, kAltEsc = 1;
+// Alt with the punctuation keys of the main block.
+inline constexpr uint8_t kAltMinus = 130, kAltEquals = 131, kAltLeftBracket = 26,
+                         kAltRightBracket = 27, kAltSemicolon = 39, kAltQuote = 40,
+                         kAltBackquote = 41, kAltBackslash = 43, kAltComma = 51, kAltPeriod = 52,
+                         kAltSlash = 53;
 // Alt-1 .. Alt-9 are 120..128, Alt-0 is 129.
 inline constexpr uint8_t kAlt1 = 120, kAlt0 = 129;
 inline constexpr uint8_t kAltQ = 16, kAltW = 17, kAltE = 18, kAltR = 19, kAltT = 20, kAltY = 21,

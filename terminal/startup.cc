@@ -1,7 +1,6 @@
 #include "terminal/startup.h"
 
 #include "config/config_file.h"
-#include "platform/dos_path.h"
 #include "terminal/clock_zone.h"
 #include "terminal/keyboard_dispatch.h"
 #include "terminal/receive_window.h"
@@ -22,18 +21,6 @@ void ClearInStartColours(Zol& z) {
   z.screen.TextColor(attr & 0x0F);
   z.screen.TextBackground((attr >> 4) & 0x07);
   z.screen.ClrScr();
-}
-
-std::filesystem::path FindImage(const Zol& z) {
-  if (platform::DosFileExists(config::kImageFileName)) {
-    return platform::ResolveDosName(config::kImageFileName);
-  }
-  for (const auto& dir : z.data_dirs) {
-    std::error_code ec;
-    const auto p = dir / config::kImageFileName;
-    if (std::filesystem::is_regular_file(p, ec)) return p;
-  }
-  return {};
 }
 
 // Text received while a tool or the start-up ran is dealt with by the pumps;
@@ -73,7 +60,7 @@ bool LoadConfig(Zol& z) {
     for (std::string& m : z.messages) m.clear();
   }
 
-  const std::filesystem::path image = FindImage(z);
+  const std::filesystem::path image = config::FindImageFile(z.data_dirs);
   if (image.empty() || !config::LoadImageFile(z.images, image)) {
     z.screen.TextColor(15);
     z.screen.TextBackground(0);

@@ -1,0 +1,73 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_clock.h"
+#include "fakes/fake_keyboard.h"
+
+namespace zol::platform {
+namespace {
+
+class FlagStop final : public StopSource {
+ public:
+  bool StopRequested() const override { return stop; }
+  bool stop = false;
+};
+
+class ConsoleStopTest : public ::testing::Test {
+ protected:
+  ConsoleStopTest() { console_.SetStopSource(&stop_); }
+  TextScreen screen_;
+  NullDisplay display_;
+  testing::FakeKeyboard keys_;
+  testing::FakeClock clock_;
+  Console console_{screen_, display_, keys_, clock_};
+  FlagStop stop_;
+};
+
+TEST_F(ConsoleStopTest, NoStopNoThrow) {
+  keys_.Type("a");
+  EXPECT_TRUE(console_.KeyPressed());
+  EXPECT_EQ(console_.ReadKey(), 'a');
+  EXPECT_NO_THROW(console_.Delay(10));
+  EXPECT_NO_THROW(console_.WaitForEvent(10));
+}
+
+TEST_F(ConsoleStopTest, EachEntryThrowsOnceThenNeverAgain) {
+  using Entry = void (*)(Console&);
+  const Entry entries[] = {
+      [](Console& c) { c.KeyPressed(); },
+      [](Console& c) { c.ReadKey(); },
+      [](Console& c) { c.Delay(5); },
+      [](Console& c) { c.WaitForEvent(5); },
+  };
+  for (Entry entry : entries) {
+    TextScreen screen;
+    testing::FakeKeyboard keys;
+    keys.Type("xyz");
+    Console console(screen, display_, keys, clock_);
+    FlagStop stop;
+    console.SetStopSource(&stop);
+    stop.stop = true;
+    EXPECT_THROW(entry(console), Terminated);
+    // The shutdown path can still read keys and wait.
+    EXPECT_TRUE(console.KeyPressed());
+    EXPECT_EQ(console.ReadKey(), 'x');
+    EXPECT_NO_THROW(console.Delay(5));
+    EXPECT_NO_THROW(console.WaitForEvent(5));
+  }
+}
+
+TEST_F(ConsoleStopTest, StopDuringAWaitEndsIt) {
+  clock_.After(300, [this] { stop_.stop = true; });
+  EXPECT_THROW(console_.ReadKey(), Terminated);  // no key ever comes
+  EXPECT_GE(clock_.MonotonicMs(), 300);
+}
+
+TEST_F(ConsoleStopTest, StopDuringADelay) {
+  clock_.After(50, [this] { stop_.stop = true; });
+  EXPECT_THROW(console_.Delay(100), Terminated);
+}
+
+}  // namespace
+}  // namespace zol::platform

@@ -1,0 +1,40 @@
+// Code page 437, the character set of the PC text screen and of ZOL's files:
+// the glyph (a Unicode code point) of every byte for the renderer, the byte
+// of a typed Unicode character for the key decoder, and the upper-casing that
+// sending in RTTY, CW and AMTOR and the database keys use.
+//
+// Pure functions over constant tables; callable from any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zol::platform {
+
+// The glyph the PC shows for byte b. Control bytes have glyphs too (1 is a
+// smiley, 27 a left arrow, 31 a down triangle, 127 a house); byte 0 shows as
+// a blank and 255 as a no-break space.
+char32_t Cp437ToUnicode(uint8_t b);
+
+// The byte whose glyph is `cp`, or nothing when code page 437 has no such
+// character. Never yields byte 0; a few look-alikes map too (Greek beta to
+// the sharp s E1h, the micro sign and Greek mu to E6h, the ohm sign to EAh).
+std::optional<uint8_t> UnicodeToCp437(char32_t cp);
+
+// a-z to A-Z, and the accented letters whose capital exists in code page
+// 437 (c-cedilla 87h to 80h, u-umlaut 81h to 9Ah, e-acute 82h to 90h,
+// a-umlaut 84h to 8Eh, a-ring 86h to 8Fh, ae 91h to 92h, o-umlaut 94h to 99h,
+// n-tilde A4h to A5h). Every other byte is returned unchanged.
+uint8_t UpperCaseCp437(uint8_t b);
+std::string UpperCaseCp437(std::string_view text);
+
+// Appends the UTF-8 form of `cp` to `out`.
+void AppendUtf8(char32_t cp, std::string& out);
+
+// A code-page-437 text as UTF-8, every byte by its glyph (for diagnostics
+// and the end-to-end tests' expectations).
+std::string Cp437ToUtf8(std::string_view text);
+
+}  // namespace zol::platform

@@ -1,0 +1,56 @@
+#include "platform/terminal_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/terminal_session.h"
+
+namespace zol::platform {
+
+namespace {
+constexpr uint8_t kCtrlL = 12;
+}
+
+TerminalKeyboard::TerminalKeyboard(int fd, const Clock& clock, TerminalSession* session)
+    : fd_(fd), clock_(clock), session_(session) {}
+
+void TerminalKeyboard::ReadAvailable() {
+  if (hung_up_) return;
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return;
+  if (p.revents & POLLIN) {
+    char buf[256];
+    const ssize_t n = read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), clock_.MonotonicMs());
+      return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  } else if (!(p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    return;
+  }
+  // End of input or an error: the terminal is gone.
+  hung_up_ = true;
+  if (session_ != nullptr) session_->RequestTermination();
+}
+
+bool TerminalKeyboard::KeyPressed() {
+  if (!decoder_.HasKey()) ReadAvailable();
+  decoder_.Tick(clock_.MonotonicMs());
+  return decoder_.HasKey();
+}
+
+uint8_t TerminalKeyboard::ReadKey() {
+  const uint8_t b = decoder_.TakeKey();
+  if (b == kCtrlL && !after_zero_ && session_ != nullptr) session_->RequestFullRepaint();
+  after_zero_ = !after_zero_ && b == 0;
+  return b;
+}
+
+int TerminalKeyboard::PendingTimeoutMs() const {
+  return decoder_.PendingTimeoutMs(clock_.MonotonicMs());
+}
+
+}  // namespace zol::platform

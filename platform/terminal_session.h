@@ -1,0 +1,91 @@
+// TerminalSession: ZOL's hold on the user's terminal. Starting it saves the
+// terminal's settings, switches to the alternate screen and raw input
+// (Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys, not signals or flow
+// control) through ncurses; Restore gives everything back exactly as it
+// was. Every way out restores: Restore or the destructor, exit() (an atexit
+// hook), SIGTERM and SIGHUP (through the program's own shutdown, see below),
+// and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL, whose
+// handler puts back the saved settings with async-signal-safe calls only
+// and then lets the signal take its default course.
+//
+// SIGTERM and SIGHUP do not end the process from the handler: they set a
+// flag and wake the event wait through a self-pipe (WakeFd). The console
+// then throws Terminated (stop_source.h) and main runs the orderly
+// shutdown. SIGINT, SIGQUIT, SIGTSTP and SIGPIPE are ignored; SIGWINCH and
+// SIGCONT ask the display for a full repaint and a size check.
+//
+// Signal dispositions are process-wide, so the flags the handlers set and
+// the saved settings they restore live in one static record in
+// terminal_session.cc: the program's only process-wide state. Hence at most
+// one session exists at a time. Used from the main loop's thread; the
+// handlers run on it asynchronously and touch only that record.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/pc_palette.h"
+#include "platform/stop_source.h"
+
+namespace zol::platform {
+
+class TerminalSession final : public StopSource {
+ public:
+  // Takes the terminal on standard input and output. Returns null, with
+  // `error` set to a sentence for the user, when they are not a terminal,
+  // the terminal type is unknown, or a session is already active.
+  static std::unique_ptr<TerminalSession> Start(std::string& error);
+
+  ~TerminalSession() override;  // Restore()
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Gives the terminal back: attributes, cursor, main screen, the saved
+  // settings and signal dispositions; then writes the PrintAfterRestore
+  // texts to standard output. Nothing the second time.
+  void Restore();
+  bool Active() const { return active_; }
+
+  // Text for the user to read after ZOL has ended ("COM1 not installed."),
+  // written to standard output right after the terminal is given back (at
+  // once when it already is). Include the line end.
+  void PrintAfterRestore(std::string_view text);
+
+  // True once SIGTERM or SIGHUP came, or RequestTermination was called.
+  bool TerminationRequested() const;
+  bool StopRequested() const override { return TerminationRequested(); }
+  // For the keyboard when the terminal hangs up without a SIGHUP.
+  void RequestTermination();
+
+  // Readable when a signal has come; the event wait polls it and calls
+  // DrainWake when it is.
+  int WakeFd() const { return wake_read_; }
+  void DrainWake();
+
+  int InputFd() const { return in_fd_; }
+
+  // The display's full repaint: asked for at start, by SIGWINCH, by SIGCONT
+  // (which also puts back the raw settings a job-control shell may have
+  // changed) and by Ctrl-L. TakeFullRepaint returns true once per request.
+  void RequestFullRepaint();
+  bool TakeFullRepaint();
+
+  // The terminal's size now.
+  void Size(int& cols, int& rows) const;
+  PaletteKind Palette() const { return palette_; }
+
+ private:
+  TerminalSession() = default;
+  bool Take(std::string& error);
+
+  bool active_ = false;
+  int in_fd_ = 0;
+  int out_fd_ = 1;
+  int wake_read_ = -1;
+  PaletteKind palette_ = PaletteKind::kMonochrome;
+  void* screen_ = nullptr;  // the ncurses SCREEN
+  std::string after_restore_;
+};
+
+}  // namespace zol::platform

@@ -1,0 +1,64 @@
+// zol: the terminal program. Builds the platform services and the context
+// object, then runs the start-up, the main loop and the shutdown. Takes no
+// arguments.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "config/config_file.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/event_waiter.h"
+#include "platform/stop_source.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_keyboard.h"
+#include "platform/terminal_session.h"
+#include "platform/termios_serial_port.h"
+#include "terminal/startup.h"
+#include "terminal/zol.h"
+
+namespace {
+
+using namespace zol;
+
+int Run() {
+  std::string error;
+  std::unique_ptr<platform::TerminalSession> session = platform::TerminalSession::Start(error);
+  if (!session) {
+    std::fprintf(stderr, "zol: %s\n", error.c_str());
+    return 1;
+  }
+  platform::SystemClock clock;
+  platform::TextScreen screen;
+  platform::TerminalDisplay display(*session);
+  platform::TerminalKeyboard keys(session->InputFd(), clock, session.get());
+  platform::PollEventWaiter waiter(keys, session.get());
+  platform::Console console(screen, display, keys, clock, &waiter);
+  console.SetStopSource(session.get());
+  platform::TermiosSerialPort serial(platform::SerialDevicePaths::FromEnvironment());
+  waiter.SetSerialPort(&serial);
+
+  terminal::Zol z(console, serial);
+  z.data_dirs = config::ImageSearchDirs();
+
+  int code = 0;
+  try {
+    if (std::optional<int> ended = terminal::StartUp(z)) {
+      code = *ended;
+    } else {
+      terminal::MainLoop(z);
+      code = terminal::ShutDown(z);
+    }
+  } catch (const platform::Terminated&) {
+    // SIGTERM or SIGHUP: the same orderly way down, wherever ZOL was.
+    code = terminal::ShutDown(z);
+  }
+  serial.ClosePort();
+  for (const std::string& line : z.exit_messages) session->PrintAfterRestore(line + "\n");
+  session->Restore();
+  return code;
+}
+
+}  // namespace
+
+int main() { return Run(); }

@@ -1,0 +1,371 @@
+// tncsim: plays a multimode TNC on a pseudo-terminal, for trying ZOL without
+// a radio and for the end-to-end tests.
+//
+//   tncsim --link PATH [--transcript FILE] [--traffic FILE] [--abaud]
+//          [--speedup N] [--once] [--verbose]
+//
+// PATH becomes a symbolic link to the pseudo-terminal's slave device; point
+// the program's serial port at it. The simulator runs until SIGTERM or
+// SIGINT, or until the host, having opened the port, has closed it for good
+// (500 ms with nobody holding it open); then it removes the link. SIGUSR1
+// switches the TNC off and on. One thread: a poll loop over the pty master
+// and a signalfd, with the TNC model (tnc_model.h) fed from it.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/tncsim/tnc_model.h"
+#include "tools/tncsim/traffic_script.h"
+
+namespace zol::tncsim {
+namespace {
+
+constexpr int64_t kClosedForGoodMs = 500;
+constexpr int64_t kOpenProbeMs = 50;  // how often a port nobody holds is looked at
+constexpr int64_t kMaxPollMs = 1000;
+constexpr size_t kMaxPendingOutput = 64 * 1024;
+
+struct Args {
+  std::string link;
+  std::string transcript;
+  std::string traffic;
+  bool abaud = false;
+  bool once = false;
+  bool verbose = false;
+  int speedup = 1;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: tncsim --link PATH [--transcript FILE] [--traffic FILE] [--abaud]\n"
+               "              [--speedup N] [--once] [--verbose]\n"
+               "  --link PATH        make PATH a symbolic link to the simulated TNC's port\n"
+               "  --transcript FILE  append every byte received from the host to FILE\n"
+               "  --traffic FILE     lines the other station sends (see README.md)\n"
+               "  --abaud            behave as a factory-fresh TNC waiting for \"*\"\n"
+               "  --speedup N        make on-air times and traffic N times faster\n"
+               "  --once             send each traffic list once instead of looping\n"
+               "  --verbose          tell on stderr what the TNC does\n");
+}
+
+bool ParseArgs(int argc, char** argv, Args& args) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string number;
+    if (a == "--link") {
+      if (!value(args.link)) return false;
+    } else if (a == "--transcript") {
+      if (!value(args.transcript)) return false;
+    } else if (a == "--traffic") {
+      if (!value(args.traffic)) return false;
+    } else if (a == "--abaud") {
+      args.abaud = true;
+    } else if (a == "--once") {
+      args.once = true;
+    } else if (a == "--verbose") {
+      args.verbose = true;
+    } else if (a == "--speedup") {
+      if (!value(number)) return false;
+      char* end = nullptr;
+      const long n = std::strtol(number.c_str(), &end, 10);
+      if (*end != '\0' || n < 1 || n > 1000) return false;
+      args.speedup = static_cast<int>(n);
+    } else {
+      return false;
+    }
+  }
+  return !args.link.empty();
+}
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Points `link` at `target`: a new link, or one that replaces an old link in
+// a single rename. A file that is not a link is never replaced.
+bool MakeLink(const std::string& link, const std::string& target) {
+  struct stat st {};
+  if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    std::fprintf(stderr, "tncsim: %s exists and is not a symbolic link; not replacing it\n",
+                 link.c_str());
+    return false;
+  }
+  const std::string temp = link + ".tncsim-" + std::to_string(getpid());
+  unlink(temp.c_str());
+  if (symlink(target.c_str(), temp.c_str()) != 0 || rename(temp.c_str(), link.c_str()) != 0) {
+    std::fprintf(stderr, "tncsim: cannot create link %s: %s\n", link.c_str(), std::strerror(errno));
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Removes the link only while it still points at our device.
+void RemoveLink(const std::string& link, const std::string& target) {
+  char buf[4096];
+  const ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n < 0) return;
+  buf[n] = '\0';
+  if (target == buf) unlink(link.c_str());
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+class Simulator {
+ public:
+  Simulator(const Args& args, TncModel& model) : args_(args), model_(model) {}
+
+  int Run();
+
+ private:
+  bool Open();
+  void Close();
+  void Flush();
+  // Reads what the host sent; false when the host has closed the port.
+  bool ReadHost(int64_t now);
+  void PrintNotes();
+
+  const Args& args_;
+  TncModel& model_;
+  int master_ = -1;
+  int signals_ = -1;
+  int transcript_ = -1;
+  std::string slave_name_;
+  std::string pending_;
+  bool host_open_ = false;
+  bool ever_opened_ = false;
+  int64_t closed_since_ = 0;
+};
+
+bool Simulator::Open() {
+  int slave = -1;
+  char name[256] = {};
+  if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
+    std::fprintf(stderr, "tncsim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+    return false;
+  }
+  slave_name_ = name;
+  // Raw from the start, so nothing cooks the bytes before the host sets its own mode.
+  termios tio{};
+  if (tcgetattr(slave, &tio) == 0) {
+    cfmakeraw(&tio);
+    tcsetattr(slave, TCSANOW, &tio);
+  }
+  close(slave);  // the host's open and close must be what we see
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  signals_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signals_ < 0) {
+    std::fprintf(stderr, "tncsim: signalfd: %s\n", std::strerror(errno));
+    return false;
+  }
+  if (!args_.transcript.empty()) {
+    transcript_ = open(args_.transcript.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (transcript_ < 0) {
+      std::fprintf(stderr, "tncsim: cannot open %s: %s\n", args_.transcript.c_str(),
+                   std::strerror(errno));
+      return false;
+    }
+  }
+  if (!MakeLink(args_.link, slave_name_)) return false;
+  if (args_.verbose) {
+    std::fprintf(stderr, "tncsim: %s -> %s\n", args_.link.c_str(), slave_name_.c_str());
+  }
+  return true;
+}
+
+void Simulator::Close() {
+  if (!slave_name_.empty()) RemoveLink(args_.link, slave_name_);
+  if (transcript_ >= 0) close(transcript_);
+  if (signals_ >= 0) close(signals_);
+  if (master_ >= 0) close(master_);
+}
+
+void Simulator::PrintNotes() {
+  for (const std::string& note : model_.TakeNotes()) {
+    if (args_.verbose) std::fprintf(stderr, "tncsim: %s\n", note.c_str());
+  }
+}
+
+void Simulator::Flush() {
+  pending_ += model_.TakeOutput();
+  if (!host_open_) {
+    pending_.clear();
+    return;
+  }
+  if (pending_.size() > kMaxPendingOutput) {
+    // The host is not reading; a TNC's output buffer overflows the same way.
+    pending_.erase(0, pending_.size() - kMaxPendingOutput);
+  }
+  while (!pending_.empty()) {
+    const ssize_t n = write(master_, pending_.data(), pending_.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // EAGAIN: poll for POLLOUT; EIO: the hang-up is seen by the read side
+    }
+    pending_.erase(0, static_cast<size_t>(n));
+  }
+}
+
+bool Simulator::ReadHost(int64_t now) {
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n > 0) {
+      if (transcript_ >= 0) WriteAll(transcript_, buf, static_cast<size_t>(n));
+      model_.Receive(std::string_view(buf, static_cast<size_t>(n)), now);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return true;
+    return false;  // EIO (or end of file): no process holds the slave open
+  }
+}
+
+int Simulator::Run() {
+  if (!Open()) {
+    Close();
+    return 1;
+  }
+  for (;;) {
+    int64_t now = NowMs();
+    model_.Tick(now);
+    Flush();
+    PrintNotes();
+
+    int64_t wait = kMaxPollMs;
+    const int64_t next = model_.NextEventMs();
+    if (next != kNever) wait = std::clamp<int64_t>(next - now, 0, kMaxPollMs);
+    // A port nobody holds reports a hang-up at once, so it is looked at on a
+    // timer rather than polled.
+    if (!host_open_) wait = std::min(wait, kOpenProbeMs);
+
+    pollfd fds[2] = {{signals_, POLLIN, 0}, {master_, POLLIN, 0}};
+    if (host_open_ && !pending_.empty()) fds[1].events |= POLLOUT;
+    const int nfds = host_open_ ? 2 : 1;
+    if (poll(fds, nfds, static_cast<int>(wait)) < 0 && errno != EINTR) {
+      std::fprintf(stderr, "tncsim: poll: %s\n", std::strerror(errno));
+      Close();
+      return 1;
+    }
+    now = NowMs();
+
+    if (fds[0].revents & POLLIN) {
+      signalfd_siginfo info{};
+      while (read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        if (info.ssi_signo == SIGUSR1) {
+          model_.PowerCycle(now);
+        } else {
+          PrintNotes();
+          Close();
+          return 0;
+        }
+      }
+    }
+
+    if (!host_open_) {
+      pollfd probe = {master_, POLLIN, 0};
+      poll(&probe, 1, 0);
+      const bool hung_up = (probe.revents & POLLHUP) != 0;
+      if (!hung_up || (probe.revents & POLLIN)) {
+        // Opened (perhaps opened, written and closed again since the last look).
+        host_open_ = true;
+        ever_opened_ = true;
+        model_.HostOpened(now);
+        fds[1].revents = probe.revents;
+      } else if (ever_opened_ && now - closed_since_ >= kClosedForGoodMs) {
+        PrintNotes();
+        Close();
+        return 0;
+      } else {
+        continue;
+      }
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (!ReadHost(now)) {
+        host_open_ = false;
+        closed_since_ = now;
+        model_.HostClosed(now);
+        pending_.clear();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zol::tncsim
+
+int main(int argc, char** argv) {
+  using namespace zol::tncsim;
+  Args args;
+  if (!ParseArgs(argc, argv, args)) {
+    Usage();
+    return 2;
+  }
+  TncOptions options;
+  options.abaud = args.abaud;
+  options.speedup = args.speedup;
+  options.loop_traffic = !args.once;
+  if (!args.traffic.empty()) {
+    std::string text;
+    if (!ReadFile(args.traffic, text)) {
+      std::fprintf(stderr, "tncsim: cannot read %s\n", args.traffic.c_str());
+      return 1;
+    }
+    options.traffic = ParseTrafficScript(text);
+    for (const std::string& w : options.traffic.warnings) {
+      std::fprintf(stderr, "tncsim: %s: %s\n", args.traffic.c_str(), w.c_str());
+    }
+  }
+  TncModel model(std::move(options));
+  Simulator sim(args, model);
+  return sim.Run();
+}
