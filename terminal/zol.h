@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "platform/serial_port.h"
+#include "terminal/channel_state.h"
 #include "terminal/scroll_back.h"
 #include "terminal/terminal_state.h"
 #include "terminal/type_ahead_buffer.h"
@@ -59,6 +60,8 @@ struct Zol {
   ScreenSaves saves;
   // The last character the command channel took from the receive ring.
   uint8_t channel_last_char = ' ';
+  // The command channel's failure bookkeeping within one command sequence.
+  ChannelState channel;
 
   // Message buffers: ten texts of up to 80 characters, and the current message file name.
   std::array<std::string, 10> messages;
