@@ -1,16 +1,12 @@
-// Upper-casing of code-page-437 text: the letters a-z and the accented
-// letters that have a capital form in the code page (c cedilla, u and o and
-// a with diaeresis, e acute, a ring, ae, n tilde). Accented letters without
-// one stay as they are. Pure functions; any thread.
+// The terminal's name for the code-page-437 upper-casing of the platform
+// (platform/cp437.h): the letters a-z and the accented letters that have a
+// capital form in the code page. Pure functions; any thread.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
+#include "platform/cp437.h"
 
 namespace zol::terminal {
 
-uint8_t UpperCaseCp437(uint8_t c);
-std::string UpperCaseCp437(std::string_view text);
+using platform::UpperCaseCp437;
 
 }  // namespace zol::terminal

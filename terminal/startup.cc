@@ -75,7 +75,6 @@ bool LoadConfig(Zol& z) {
 }
 
 std::optional<int> StartUp(Zol& z) {
-  FullScreenWindow(z);
   SaveDosScreen(z);
   ClearInStartColours(z);
   WriteBanner(z);
@@ -92,7 +91,11 @@ std::optional<int> StartUp(Zol& z) {
   z.typeahead.Reset();
   z.scrollback.Create();
 
+  // Set before the TNC set-up so that a SIGTERM during it still gives the
+  // TNC its exit settings.
+  z.tnc_ready = true;
   if (!InitTncInterface(z)) {
+    z.tnc_ready = false;
     RestoreDosScreen(z);
     RemoveTimeZone(z);
     z.time_zone_applied = false;
@@ -102,7 +105,6 @@ std::optional<int> StartUp(Zol& z) {
     if (!why.empty()) z.exit_messages.push_back(why);
     return 0;
   }
-  z.tnc_ready = true;
   ResetScreen(z);
   return std::nullopt;
 }

@@ -85,7 +85,8 @@ TEST_F(StartUpTest, MissingPortRestoresTheScreenAndTheClockAndSaysWhy) {
   EXPECT_EQ(clock.Now().hour, before.hour);
   EXPECT_EQ(clock.Now().day, before.day);
   ASSERT_GE(z.exit_messages.size(), 1u);
-  EXPECT_EQ(z.exit_messages[0].substr(0, 4), "COM");
+  EXPECT_EQ(z.exit_messages[0], "COM1 not installed.");
+  EXPECT_EQ(z.exit_messages[1], "No such device: /dev/ttyS0.");
   EXPECT_NE(z.exit_messages[0].find(" not installed."), std::string::npos);
 }
 
