@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/key_input.h"
-#include "terminal/cp437_case.h"
+#include "platform/cp437.h"
 #include "terminal/help_screens.h"
 #include "terminal/modes.h"
 #include "terminal/receive_window.h"
@@ -480,7 +480,7 @@ void SendCharWithEcho(Zol& z, uint8_t c) {
   TerminalState& ts = z.ts;
   const OperatingMode mode = ts.Mode;
   // The transmit window keeps what was typed; the TNC gets capitals.
-  if (SendsUpperCase(mode)) c = UpperCaseCp437(c);
+  if (SendsUpperCase(mode)) c = platform::UpperCaseCp437(c);
   ts.StopWait = false;
   const bool sent = z.serial.SendByte(c);
   if (mode == OperatingMode::Packet) return;
