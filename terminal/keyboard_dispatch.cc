@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_input.h"
 #include "platform/cp437.h"
+#include "platform/key_input.h"
 #include "terminal/help_screens.h"
 #include "terminal/modes.h"
 #include "terminal/receive_window.h"
@@ -44,7 +44,9 @@ constexpr uint8_t kBellGlyph = 254;    // a small square
 constexpr std::string_view kRyTest = "RYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRY";
 static_assert(kRyTest.size() == 50);
 
-bool IsAsciiOrRtty(OperatingMode m) { return m == OperatingMode::Ascii || m == OperatingMode::Rtty; }
+bool IsAsciiOrRtty(OperatingMode m) {
+  return m == OperatingMode::Ascii || m == OperatingMode::Rtty;
+}
 // The modes with automatic transmit/receive switching.
 bool HasAutoTR(OperatingMode m) { return IsAsciiOrRtty(m) || m == OperatingMode::Cw; }
 // The modes in which ZOL keys the TNC's transmitter itself.
@@ -491,8 +493,7 @@ void SendCharWithEcho(Zol& z, uint8_t c) {
     PollKeyboard(z);
     if (z.serial.ReceiveAvailable()) {
       if (z.serial.ReceiveByte() == c) return;  // the echo; anything else is dropped
-    } else if (ts.StopWait || ts.Tr == TrState::Receive || ts.Mode != mode ||
-               ts.ExitRequested) {
+    } else if (ts.StopWait || ts.Tr == TrState::Receive || ts.Mode != mode || ts.ExitRequested) {
       return;
     }
   }
@@ -535,9 +536,7 @@ void ResetScreen(Zol& z) {
   PlaceCursorAtSent(z);
 }
 
-void SendRyTest(Zol& z) {
-  TypeText(z, std::string(kRyTest) + static_cast<char>(kCr));
-}
+void SendRyTest(Zol& z) { TypeText(z, std::string(kRyTest) + static_cast<char>(kCr)); }
 
 void SendMessageBuffer(Zol& z, int n) {
   if (n < 0 || n >= static_cast<int>(z.messages.size())) return;

@@ -139,7 +139,7 @@ TEST_F(KeysTest, TypingPastTheLastRowScrollsTheWindowAndTheSentMarkWithIt) {
   EXPECT_EQ(CharAt(1, 22), 'f');
   EXPECT_EQ(RowText(23, 1, 80), std::string(80, ' '));
   EXPECT_EQ(AttrAt(1, 23), Attr(ScreenRegion::Xmt));
-  EXPECT_EQ(z.ts.SentCursor.Row, 17);  // moved up with its text
+  EXPECT_EQ(z.ts.SentCursor.Row, 17);      // moved up with its text
   EXPECT_EQ(screen.RowText(24), aux_row);  // the aux row is untouched
 }
 
@@ -277,7 +277,9 @@ TEST_F(KeysTest, ManualTransmitSendsWithTheBeingSentHighlightAndSentMarks) {
   Keys("\x14");
   EXPECT_EQ(z.ts.Tr, TrState::Transmit);
   SendAll();
-  EXPECT_EQ(serial.TakeSent(), "\x03T" "abc");  // keyed first, then the text
+  EXPECT_EQ(serial.TakeSent(),
+            "\x03T"
+            "abc");  // keyed first, then the text
   const uint8_t sending = Attr(ScreenRegion::Status), sent = Attr(ScreenRegion::Xmt),
                 waiting = Attr(ScreenRegion::Aux);
   ASSERT_EQ(attrs_at_send.size(), 3u);
@@ -299,7 +301,10 @@ TEST_F(KeysTest, TurnToReceiveDropsUnsentTextAndGivesItTheSentColours) {
   Keys("\x14");
   Passes(2);  // "a" and "b" are out
   Keys("\x14");
-  EXPECT_EQ(tnc.Sent(), "\x03T" "ab" "\x03R");
+  EXPECT_EQ(tnc.Sent(),
+            "\x03T"
+            "ab"
+            "\x03R");
   EXPECT_TRUE(z.typeahead.Empty());
   for (int col = 1; col <= 4; ++col) EXPECT_EQ(AttrAt(col, 18), Attr(ScreenRegion::Xmt)) << col;
   EXPECT_EQ(z.ts.SentCursor.Col, 4);
@@ -451,7 +456,7 @@ TEST_F(KeysTest, AutoTrTurnsToReceiveAfterTheConfiguredDelay) {
     Keys("5");
     EXPECT_EQ(z.ts.Tr, TrState::Transmit);  // at once, in the same poll
     Passes(1);                              // sends "5"; its echo is seen 10 ms later
-    Passes(1);  // the countdown, then the return to receive
+    Passes(1);                              // the countdown, then the return to receive
     EXPECT_EQ(z.ts.Tr, TrState::Receive) << static_cast<int>(c.mode);
     EXPECT_EQ(tnc.Sent(), "5\x03R");
     EXPECT_EQ(tnc.TimeOf(0x03) - tnc.TextTime(0), 10 + c.delay_ms) << static_cast<int>(c.mode);
@@ -563,7 +568,11 @@ TEST_F(KeysTest, CtrlTInAmtorStandbySwitchesTheTncsEchoAndModeToo) {
   z.ts.Amtor = AmtorState::Standby;
   Keys("\x14");
   EXPECT_EQ(z.ts.Tr, TrState::Transmit);
-  EXPECT_EQ(tnc.Sent(), "\x03X" "E OFF\r" "XM ON\r" "AM\r");
+  EXPECT_EQ(tnc.Sent(),
+            "\x03X"
+            "E OFF\r"
+            "XM ON\r"
+            "AM\r");
   tnc.Clear();
   Passes(1);
   EXPECT_EQ(tnc.Sent(), "\x03T");  // keyed by the next pass
@@ -571,7 +580,12 @@ TEST_F(KeysTest, CtrlTInAmtorStandbySwitchesTheTncsEchoAndModeToo) {
   tnc.Clear();
   Keys("\x14");
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
-  EXPECT_EQ(tnc.Sent(), "\x03X" "E ON\r" "XM OFF\r" "AM\r" "\x03R");
+  EXPECT_EQ(tnc.Sent(),
+            "\x03X"
+            "E ON\r"
+            "XM OFF\r"
+            "AM\r"
+            "\x03R");
   EXPECT_FALSE(z.ts.TxKeyed);
 
   // Calling a station: Ctrl-T only switches sides.
@@ -621,8 +635,7 @@ TEST_F(KeysTest, ModeDependentKeysActOnlyInTheirModes) {
     z.ts.AutoTR = false;
     z.ts.Paused = true;
     Extended(scan::kAltY);
-    EXPECT_EQ(z.typeahead.Count(),
-              m == OperatingMode::Ascii || m == OperatingMode::Rtty ? 51 : 0);
+    EXPECT_EQ(z.typeahead.Count(), m == OperatingMode::Ascii || m == OperatingMode::Rtty ? 51 : 0);
 
     for (uint8_t key : {scan::kF8, scan::kAltW}) {
       Start(m, idle);

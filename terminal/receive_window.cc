@@ -30,8 +30,8 @@ constexpr int kWrapWordMax = 10;
 // The viewer's help text on the status row.
 const std::string& ViewerHelpText() {
   static const std::string text = std::string("  HOME start   END end   PGUP   PGDWN   ") +
-                                  static_cast<char>(24) + " Scroll Up   " +
-                                  static_cast<char>(25) + " Scroll Dwn   ESC return ";
+                                  static_cast<char>(24) + " Scroll Up   " + static_cast<char>(25) +
+                                  " Scroll Dwn   ESC return ";
   return text;
 }
 
@@ -132,8 +132,7 @@ void ShowReceivedChar(Zol& z, uint8_t c) {
     AppendToHistory(z, c);
     // A backspace moves the screen cursor back; the receive column advances
     // all the same, so that the screen row and the history line stay in step.
-    CursorToCell(s, c == kBackspace ? std::max(col - 1, 1) : std::min(rc.Col, kScreenCols),
-                 rc.Row);
+    CursorToCell(s, c == kBackspace ? std::max(col - 1, 1) : std::min(rc.Col, kScreenCols), rc.Row);
   }
   if (c == ' ' && z.ts.Mode == OperatingMode::Cw) {
     ReadCwSpeedReport(z);

@@ -136,8 +136,7 @@ TEST_F(ReceiveTest, F4EndsThePartLineAndStartsAtTheTop) {
 // Feeds bytes and checks what must hold after every one: the cursor is inside
 // the window, no history line is longer than 80 and the line matches the
 // receive column; and at the end nothing below the status row has changed.
-void FeedAndCheck(Zol& z, platform::TextScreen& screen,
-                  const std::vector<uint8_t>& bytes) {
+void FeedAndCheck(Zol& z, platform::TextScreen& screen, const std::vector<uint8_t>& bytes) {
   const platform::ScreenImage before = screen.Image();
   for (uint8_t b : bytes) {
     ShowReceivedChar(z, b);
@@ -179,7 +178,7 @@ TEST_F(ReceiveTest, ControlCharactersShowAsGlyphsOrActAndTheHistoryKeepsThemAll)
     if (b != 10 && b != 13) all.push_back(static_cast<char>(b));
   }
   const int bells_before = Bells();
-  Show(all.substr(0, 79));  // bytes 1-81 without LF and CR: one row of 79
+  Show(all.substr(0, 79));               // bytes 1-81 without LF and CR: one row of 79
   EXPECT_EQ(Bells() - bells_before, 1);  // the BEL rang once
   for (int i = 0; i < 79; ++i) {
     const uint8_t b = static_cast<uint8_t>(all[i]);
@@ -202,7 +201,10 @@ TEST_F(ReceiveTest, ControlCharactersShowAsGlyphsOrActAndTheHistoryKeepsThemAll)
   EXPECT_EQ(History(1), "ab\bc");
 
   // A bell inside a word moved by the wrap does not ring again.
-  Show("\r" + std::string(74, 'w') + " ab\x07" "cd" + "e");
+  Show("\r" + std::string(74, 'w') +
+       " ab\x07"
+       "cd" +
+       "e");
   EXPECT_EQ(Bells() - bells_before, 2);
   EXPECT_EQ(Row(4).substr(0, 6), "ab cde");
 }
@@ -223,11 +225,8 @@ TEST_F(ReceiveTest, ThePumpMovesOneCharacterPerCall) {
 TEST_F(ReceiveTest, AmtorOverNeedsThePlusRightBeforeTheQuestionMark) {
   z.ts.Mode = OperatingMode::Amtor;
   z.ts.Tr = TrState::Receive;
-  const std::vector<std::pair<std::string, bool>> cases = {{"+?", true},
-                                                           {"+x?", false},
-                                                           {"?+", false},
-                                                           {"++?", true},
-                                                           {std::string("+\0?", 3), false}};
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"+?", true}, {"+x?", false}, {"?+", false}, {"++?", true}, {std::string("+\0?", 3), false}};
   for (const auto& [text, hands_over] : cases) {
     z.ts.Tr = TrState::Receive;
     z.ts.LastReceivedChar = ' ';
@@ -281,8 +280,8 @@ class ScrollBackViewTest : public ReceiveTest {
 
 TEST_F(ScrollBackViewTest, AShortHistoryShowsWholeWhateverTheKey) {
   FillHistory(5);
-  const auto pages = View({scan::kPgUp, scan::kPgDn, scan::kHome, scan::kEnd, scan::kUp,
-                           scan::kDown});
+  const auto pages =
+      View({scan::kPgUp, scan::kPgDn, scan::kHome, scan::kEnd, scan::kUp, scan::kDown});
   for (const auto& p : pages) EXPECT_EQ(p, (std::pair<int, int>{1, 5}));
 }
 
@@ -292,17 +291,16 @@ TEST_F(ScrollBackViewTest, PagingAndScrollingThroughAHundredLines) {
                            scan::kPgUp, scan::kHome, scan::kDown, scan::kUp, scan::kPgUp,
                            scan::kPgUp, scan::kPgUp, scan::kPgUp, scan::kPgUp, scan::kPgUp});
   const std::vector<std::pair<int, int>> want = {
-      {85, 100},  // End: the last full page
-      {85, 100},  // Up at the last line: nothing
-      {69, 84},   // PgDn: older
-      {68, 83},   // Down: one older line at the top
-      {67, 82},
-      {83, 98},   // PgUp: newer
-      {1, 16},    // Home
-      {1, 16},    // Down at the top: nothing
-      {2, 17},    // Up: one newer line at the bottom
-      {18, 33}, {34, 49}, {50, 65}, {66, 81}, {82, 97},
-      {85, 100},  // PgUp stops at the last full page
+      {85, 100},            // End: the last full page
+      {85, 100},            // Up at the last line: nothing
+      {69, 84},             // PgDn: older
+      {68, 83},             // Down: one older line at the top
+      {67, 82},  {83, 98},  // PgUp: newer
+      {1, 16},              // Home
+      {1, 16},              // Down at the top: nothing
+      {2, 17},              // Up: one newer line at the bottom
+      {18, 33},  {34, 49}, {50, 65},
+      {66, 81},  {82, 97}, {85, 100},  // PgUp stops at the last full page
   };
   EXPECT_EQ(pages, want);
 }
