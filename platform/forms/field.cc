@@ -165,7 +165,8 @@ std::string Field::Check(const std::string& buffer) const {
   }
   if (v >= low && v <= high) return {};
   // The message names the range the operator was given, or else the type's limits.
-  if (range_) return "Range is " + FormatBound(range_->first) + " to " + FormatBound(range_->second);
+  if (range_)
+    return "Range is " + FormatBound(range_->first) + " to " + FormatBound(range_->second);
   return "Range is " + FormatBound(type_low) + " to " + FormatBound(type_high);
 }
 

@@ -43,7 +43,9 @@ class Field {
   void SetRedraw(std::function<void(const Field&)> redraw) { redraw_ = std::move(redraw); }
 
   FieldType Type() const { return type_; }
-  bool Numeric() const { return type_ == FieldType::Int16 || type_ == FieldType::Int32 || type_ == FieldType::Number; }
+  bool Numeric() const {
+    return type_ == FieldType::Int16 || type_ == FieldType::Int32 || type_ == FieldType::Number;
+  }
   int Col() const { return col_; }  // whole-screen column of the first character
   int Row() const { return row_; }
   int Width() const { return width_; }

@@ -14,8 +14,8 @@ namespace zol::forms {
 namespace ctrl {
 inline constexpr uint8_t kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlG = 7, kBackspace = 8, kTab = 9,
                          kEnter = 13, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19, kCtrlT = 20,
-                         kCtrlU = 21, kCtrlV = 22, kCtrlW = 23, kCtrlX = 24, kCtrlY = 25,
-                         kEsc = 27, kDelete = 127;
+                         kCtrlU = 21, kCtrlV = 22, kCtrlW = 23, kCtrlX = 24, kCtrlY = 25, kEsc = 27,
+                         kDelete = 127;
 }  // namespace ctrl
 
 struct KeyStroke {

@@ -33,7 +33,8 @@ Picture::Picture(std::string_view text) {
   if (text.size() >= 2 && text[0] == '@') {
     // A function part: "@!" and others we do not use, up to a blank.
     const size_t end = text.find(' ');
-    const std::string_view functions = text.substr(1, end == std::string_view::npos ? text.npos : end - 1);
+    const std::string_view functions =
+        text.substr(1, end == std::string_view::npos ? text.npos : end - 1);
     upper_all_ = functions.find('!') != std::string_view::npos;
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
   }

@@ -26,7 +26,8 @@ struct FakeConsole {
   uint8_t CharAt(int col, int row) const { return screen.CharAt(platform::CellIndex(col, row)); }
   // Columns from..to of a row as text.
   std::string Text(int row, int from, int to) const {
-    return screen.RowText(row).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
+    return screen.RowText(row).substr(static_cast<size_t>(from - 1),
+                                      static_cast<size_t>(to - from + 1));
   }
 };
 
