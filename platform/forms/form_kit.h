@@ -1,7 +1,7 @@
 // FormKit: the forms toolkit the station databases, the configuration and
 // the terminal's prompts use. It holds the toolkit's settings (the three form
 // colours, the function-key handlers of the editing pass, whether Esc ends
-// an editing pass, the pick and BROWSE windows, Pack's progress display),
+// an editing pass, the pick and BROWSE windows),
 // the list of input fields defined with SayGet, and runs READ, the editing
 // pass over them.
 //
@@ -103,11 +103,6 @@ class FormKit {
   const PickWindow& GetPickWindow() const { return pick_window_; }
   void SetBrowseWindow(const PickWindow& w) { browse_window_ = w; }
   const PickWindow& GetBrowseWindow() const { return browse_window_; }
-  // Pack's progress display and its question before packing.
-  void SetPackProgress(bool on) { pack_progress_ = on; }
-  bool PackProgress() const { return pack_progress_; }
-  void SetPackQuestion(bool on) { pack_question_ = on; }
-  bool PackQuestion() const { return pack_question_; }
 
   // --- Forms. Positions are (column, row) in the current text window; the
   // SAY text is written in the SAY colour and the field follows it directly,
@@ -150,8 +145,6 @@ class FormKit {
   bool confirm_ = false;
   PickWindow pick_window_{10, 5, 25, 22, Frame::Single, "Files"};
   PickWindow browse_window_{1, 1, platform::kScreenCols, platform::kScreenRows, Frame::None, ""};
-  bool pack_progress_ = false;
-  bool pack_question_ = true;
   std::deque<Field> gets_;
   KeyStroke last_key_;
 };
