@@ -8,6 +8,7 @@
 
 #include "config/config_file.h"
 #include "fakes/fake_console.h"
+#include "fakes/temp_folder.h"
 
 namespace zol::config {
 namespace {
@@ -18,11 +19,7 @@ class WriteConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_cwd = fs::current_path();
-    dir = fs::temp_directory_path() /
-          ("zol_writecfg_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testing::MakeTempFolder("zol_writecfg");
     fs::current_path(dir);
     cfg.AuxLine = 22;
     cfg.TimeZone = -5;

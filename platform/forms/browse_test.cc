@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fakes/fake_console.h"
+#include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "platform/dbase/file_system.h"
 #include "platform/key_input.h"
@@ -47,11 +48,7 @@ class BrowseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_cwd = fs::current_path();
-    dir = fs::temp_directory_path() /
-          ("zol_browse_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testing::MakeTempFolder("zol_browse");
     fs::current_path(dir);
     ws = std::make_unique<dbase::Workspace>(files, fc.clock, halt);
     ASSERT_TRUE(ws->CreateDbf(

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "fakes/fake_console.h"
+#include "fakes/temp_folder.h"
 #include "platform/forms/pick_file.h"
 #include "platform/key_input.h"
 
@@ -123,10 +124,7 @@ TEST(MaskTest, DosWildcards) {
 class PickFileTest : public PickTest {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("zol_pickfile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = testing::MakeTempFolder("zol_pickfile");
     fs::create_directories(root / "logs");
     fs::create_directories(root / "Archive");
     for (const char* f : {"b.txt", "A.TXT", "zol.cfg", ".hidden", "logs/x.log"}) {
