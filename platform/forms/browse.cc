@@ -342,17 +342,24 @@ bool BrowseSession::EditRow() {
     return false;
   }
   std::vector<std::string> before, values;
-  for (const auto& [k, x] : shown)
+  for (const auto& [k, x] : shown) {
     before.push_back(ws_.FieldText(columns_[static_cast<size_t>(k)].field));
+  }
   values = before;
+  // Numbers are edited as numbers: the first key typed replaces the value.
+  std::vector<double> reals(shown.size(), 0);
+  std::vector<int32_t> integers(shown.size(), 0);
   for (size_t i = 0; i < shown.size(); ++i) {
     const Column& c = columns_[static_cast<size_t>(shown[i].first)];
     const int x = shown[i].second;
     if (c.def.type == 'D') {
       kit_.SayGetDate(x, row, "", values[i]);
+    } else if (c.def.type == 'N' && c.def.decimals > 0) {
+      reals[i] = ParseFieldNumber(before[i], true);
+      kit_.SayGet(x, row, "", reals[i], c.def.width, c.def.decimals);
     } else if (c.def.type == 'N') {
-      kit_.SayGet(x, row, "", values[i], c.def.width)
-          .SetPicture(std::string(static_cast<size_t>(c.def.width), '#'));
+      integers[i] = static_cast<int32_t>(ParseFieldNumber(before[i], false));
+      kit_.SayGet(x, row, "", integers[i], c.def.width);
     } else {
       kit_.SayGet(x, row, "", values[i], c.def.width);
     }
@@ -361,8 +368,21 @@ bool BrowseSession::EditRow() {
   if (!ReadAccepted(code)) return false;
   bool changed = false;
   for (size_t i = 0; i < shown.size(); ++i) {
-    if (values[i] == before[i]) continue;
-    ws_.SetFieldText(columns_[static_cast<size_t>(shown[i].first)].field, values[i]);
+    const Column& c = columns_[static_cast<size_t>(shown[i].first)];
+    if (c.def.type == 'N') {
+      char buf[64];
+      if (c.def.decimals > 0) {
+        if (reals[i] == ParseFieldNumber(before[i], true)) continue;
+        std::snprintf(buf, sizeof buf, "%.*f", c.def.decimals, reals[i]);
+      } else {
+        if (integers[i] == static_cast<int32_t>(ParseFieldNumber(before[i], false))) continue;
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(integers[i]));
+      }
+      values[i] = buf;
+    } else if (values[i] == before[i]) {
+      continue;
+    }
+    ws_.SetFieldText(c.field, values[i]);
     changed = true;
   }
   if (changed) {

@@ -316,5 +316,38 @@ TEST_F(BrowseTest, ColumnsShiftAndAnEmptyFileCanBeAppendedTo) {
   EXPECT_EQ(ws->FieldText(0), "FIRST     ");
 }
 
+TEST_F(BrowseTest, EditsDatesAndNumbersAsTheirTypes) {
+  ASSERT_TRUE(ws->CreateDbf(
+      "LOG.DBF",
+      {{"CALLSIGN", 'C', 9, 0}, {"DATE", 'D', 8, 0}, {"FREQ", 'N', 10, 5}, {"POWER", 'N', 4, 0}}));
+  std::string call, date;
+  double freq = 0;
+  int32_t power = 0;
+  ASSERT_TRUE(
+      ws->USE("LOG.DBF",
+              dbase::RecordVar(&deleted).Text(&call, 9).Date(&date).Float(&freq).Integer(&power)));
+  ws->ClearRecord();
+  call = "K1ABC    ";
+  freq = 14.07;
+  power = 5;
+  ASSERT_TRUE(ws->Append());
+  std::string row;
+  fc.keys.Extended(scan::kF2);
+  fc.keys.Type("\r031595");  // the full date moves on by itself
+  fc.keys.Type("7.1\r100\r");
+  fc.WhenWaiting([&] {
+    row = fc.Text(6, 1, 38);
+    fc.keys.Key(27);
+  });
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(row,
+            "\xBA K1ABC    \xB3"
+            "03/15/95\xB3   7.10000\xB3 100 \xB3");
+  ws->GO(1);
+  EXPECT_EQ(date, "03/15/95");
+  EXPECT_DOUBLE_EQ(freq, 7.1);
+  EXPECT_EQ(power, 100);
+}
+
 }  // namespace
 }  // namespace zol::forms
