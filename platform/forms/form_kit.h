@@ -1,9 +1,8 @@
 // FormKit: the forms toolkit the station databases, the configuration and
 // the terminal's prompts use. It holds the toolkit's settings (the three form
 // colours, the function-key handlers of the editing pass, whether Esc ends
-// an editing pass, the pick and BROWSE windows),
-// the list of input fields defined with SayGet, and runs READ, the editing
-// pass over them.
+// an editing pass, the pick and BROWSE windows), the list of input fields
+// defined with SayGet, and runs READ, the editing pass over them.
 //
 // One FormKit lives in the program's context object, built over its
 // Console; all keys are read through the Console, so the screen is shown
