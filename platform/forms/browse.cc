@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/forms/cp437_case.h"
+#include "platform/cp437.h"
 #include "platform/forms/messages.h"
 #include "platform/forms/pack_hooks.h"
 #include "platform/key_input.h"
@@ -51,7 +51,7 @@ bool Tokenize(std::string_view text, std::vector<Token>* out, std::string* error
     } else if (IsWordChar(c)) {
       const size_t start = i;
       while (i < text.size() && IsWordChar(text[i])) ++i;
-      out->push_back({Token::Word, detail::UpperCp437Text(text.substr(start, i - start))});
+      out->push_back({Token::Word, platform::UpperCaseCp437(text.substr(start, i - start))});
     } else {
       *error = std::string("unexpected character '") + c + "'";
       return false;
@@ -445,12 +445,12 @@ void BrowseSession::Find() {
   if (!ReadAccepted(PromptText("Find: ", text, 30))) return;
   find_text_ = text;
   if (text.empty() || order_.empty()) return;
-  const std::string want = detail::UpperCp437Text(text);
+  const std::string want = platform::UpperCaseCp437(text);
   for (int step = 1; step <= Count(); ++step) {
     const int i = (cur_ + step) % Count();
     ws_.GO(order_[static_cast<size_t>(i)]);
     for (const Column& c : columns_) {
-      if (detail::UpperCp437Text(ws_.FieldText(c.field)).find(want) != std::string::npos) {
+      if (platform::UpperCaseCp437(ws_.FieldText(c.field)).find(want) != std::string::npos) {
         MoveTo(i);
         return;
       }
@@ -524,17 +524,17 @@ void BrowseSession::Command() {
     const auto& defs = ws_.Fields();
     int index = -1;
     for (size_t i = 0; i < defs.size(); ++i) {
-      if (detail::UpperCp437Text(defs[i].name) == field) index = static_cast<int>(i);
+      if (platform::UpperCaseCp437(defs[i].name) == field) index = static_cast<int>(i);
     }
     if (index < 0) {
       kit_.ShowNotice("No field " + field);
       return;
     }
     // Words were upper-cased by the tokenizer; quoted values are compared in upper case too.
-    const std::string want = detail::UpperCp437Text(tokens[4].text);
+    const std::string want = platform::UpperCaseCp437(tokens[4].text);
     for (int i = 0; i < Count(); ++i) {
       ws_.GO(order_[static_cast<size_t>(i)]);
-      const std::string have = detail::UpperCp437Text(Trimmed(ws_.FieldText(index)));
+      const std::string have = platform::UpperCaseCp437(Trimmed(ws_.FieldText(index)));
       if (have.compare(0, want.size(), want) == 0) {
         MoveTo(i);
         return;
@@ -625,7 +625,7 @@ bool Browse(FormKit& kit, dbase::Workspace& ws, std::string_view clause_text, st
     for (const auto& [name, heading] : clauses.Fields) {
       int found = -1;
       for (size_t i = 0; i < defs.size(); ++i) {
-        if (detail::UpperCp437Text(defs[i].name) == name) found = static_cast<int>(i);
+        if (platform::UpperCaseCp437(defs[i].name) == name) found = static_cast<int>(i);
       }
       if (found < 0) {
         err = "no field " + name + " in the file";

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/forms/cp437_case.h"
+#include "platform/cp437.h"
 #include "platform/forms/pick_list.h"
 
 namespace zol::forms {
@@ -16,8 +16,8 @@ bool GlobMatch(std::string_view name, std::string_view mask) {
   // Iterative wildcard match with one back-track point for "*".
   size_t n = 0, m = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (m < mask.size() &&
-        (mask[m] == '?' || detail::UpperCp437Char(mask[m]) == detail::UpperCp437Char(name[n]))) {
+    if (m < mask.size() && (mask[m] == '?' || platform::UpperCaseCp437(mask[m]) ==
+                                                  platform::UpperCaseCp437(name[n]))) {
       ++n;
       ++m;
     } else if (m < mask.size() && mask[m] == '*') {
@@ -35,7 +35,7 @@ bool GlobMatch(std::string_view name, std::string_view mask) {
 }
 
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  const std::string ua = detail::UpperCp437Text(a), ub = detail::UpperCp437Text(b);
+  const std::string ua = platform::UpperCaseCp437(a), ub = platform::UpperCaseCp437(b);
   return ua != ub ? ua < ub : a < b;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/forms/cp437_case.h"
+#include "platform/cp437.h"
 #include "platform/forms/saved_screen.h"
 #include "platform/key_input.h"
 
@@ -21,10 +21,10 @@ char FirstNonBlank(const std::string& s) {
 // once; `current` when there is none.
 int NextWithLetter(const std::vector<std::string>& entries, int current, char key) {
   const int n = static_cast<int>(entries.size());
-  const char want = detail::UpperCp437Char(key);
+  const char want = platform::UpperCaseCp437(key);
   for (int step = 1; step <= n; ++step) {
     const int i = (current + step) % n;
-    if (detail::UpperCp437Char(FirstNonBlank(entries[static_cast<size_t>(i)])) == want) return i;
+    if (platform::UpperCaseCp437(FirstNonBlank(entries[static_cast<size_t>(i)])) == want) return i;
   }
   return current;
 }

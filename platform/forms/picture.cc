@@ -1,6 +1,6 @@
 #include "platform/forms/picture.h"
 
-#include "platform/forms/cp437_case.h"
+#include "platform/cp437.h"
 
 namespace zol::forms {
 
@@ -62,18 +62,18 @@ std::optional<char> Picture::Accept(int pos, char c) const {
       break;
     case 'A':
       if (!IsCp437Letter(u)) return std::nullopt;
-      out = detail::UpperCp437Char(c);
+      out = platform::UpperCaseCp437(c);
       break;
     case 'N':
       if (!IsCp437Letter(u) && !IsDigit(c)) return std::nullopt;
       break;
     case '!':
-      out = detail::UpperCp437Char(c);
+      out = platform::UpperCaseCp437(c);
       break;
     default:
       break;
   }
-  if (upper_all_) out = detail::UpperCp437Char(out);
+  if (upper_all_) out = platform::UpperCaseCp437(out);
   return out;
 }
 
