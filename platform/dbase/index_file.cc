@@ -31,7 +31,8 @@ bool IndexFile::WriteFailure() {
 }
 
 std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::string name,
-                                           bool cached, Place place, KitError* fault) {
+                                           bool cached, Place place, int32_t data_count,
+                                           KitError* fault) {
   std::unique_ptr<IndexFile> ix(new IndexFile);
   ix->file_ = std::move(file);
   ix->name_ = std::move(name);
@@ -104,9 +105,10 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::stri
                   p + kNodeOffKey, static_cast<size_t>(L));
     }
     // The whole tree is in memory: check it once, so that every later walk
-    // runs on a sound tree.
+    // runs on a sound tree. (A count that differs from the data file's is
+    // reported by the caller as such.)
     std::string why;
-    if (!ix->CheckInvariants(ix->header_.record_count, &why)) {
+    if (ix->header_.record_count == data_count && !ix->CheckInvariants(data_count, &why)) {
       if (ix->fault_.number == 0) ix->Corrupted();
       return fail();
     }

@@ -39,10 +39,13 @@ class IndexFile {
   };
 
   // Opens an index file that `file` holds: reads and checks the header and,
-  // when cached, loads and checks the whole tree. `name` is the name used in
-  // error texts. Returns null with the fault set in *fault.
+  // when cached, loads and checks the whole tree against the data file's
+  // `data_count` records. `name` is the name used in error texts. Returns
+  // null with the fault set in *fault. A file with its change marker set is
+  // returned unchecked, for the caller to rebuild.
   static std::unique_ptr<IndexFile> Open(std::unique_ptr<File> file, std::string name,
-                                         bool cached, Place place, KitError* fault);
+                                         bool cached, Place place, int32_t data_count,
+                                         KitError* fault);
 
   // Writes a complete index file of key length `key_length` over `sorted`
   // (sorted by key, then record number) into `file`: the header with

@@ -54,6 +54,13 @@ std::string DateText(const DbfDate& d) {
   return buf;
 }
 
+std::string KeyLengthDetail(int L, const std::string& key) {
+  char len[16];
+  std::snprintf(len, sizeof len, "%3d", L);
+  return "Incorrect keylength returned by user defined key maker.\r\nExpected Length= " +
+         std::string(len) + "\r\nKey= [" + key + "]";
+}
+
 fs::path Beside(const fs::path& p, std::string_view suffix) {
   return p.parent_path() / (p.filename().string() + std::string(suffix));
 }
@@ -258,13 +265,7 @@ bool Workspace::KeyFor(Area& a, int order, std::string* key) {
   IndexSlot& s = a.index[static_cast<size_t>(order)];
   *key = s.maker();
   const int L = s.file->key_length();
-  if (static_cast<int>(key->size()) != L) {
-    char len[16];
-    std::snprintf(len, sizeof len, "%3d", L);
-    return Fail(kErrInvalidSize,
-                "Incorrect keylength returned by user defined key maker.\r\nExpected Length= " +
-                    std::string(len) + "\r\nKey= [" + *key + "]");
-  }
+  if (static_cast<int>(key->size()) != L) return Fail(kErrInvalidSize, KeyLengthDetail(L, *key));
   return true;
 }
 
@@ -805,13 +806,7 @@ bool Workspace::BuildIndexFile(Area& a, const fs::path& path, const std::string&
     for (int32_t i = 0; i < n; ++i) {
       DecodeInto(a.layout, a.var, buf.data() + static_cast<size_t>(i) * reclen);
       const std::string k = maker();
-      if (k.size() != ul) {
-        char len[16];
-        std::snprintf(len, sizeof len, "%3d", L);
-        return Fail(kErrInvalidSize,
-                    "Incorrect keylength returned by user defined key maker.\r\nExpected Length= " +
-                        std::string(len) + "\r\nKey= [" + k + "]");
-      }
+      if (k.size() != ul) return Fail(kErrInvalidSize, KeyLengthDetail(L, k));
       const size_t at = static_cast<size_t>(r + i - 1) * ul;
       std::memcpy(keys.data() + at, k.data(), ul);
       uint64_t prefix = 0;
@@ -884,7 +879,8 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
     auto file = fs_.Open(path, OpenMode::kReadWrite, &err);
     if (!file) return Fail(DosErrorFromErrno(err, false), "Unable to open index: " + name);
     KitError fault;
-    auto ix = IndexFile::Open(std::move(file), name, cached, {current_, order}, &fault);
+    auto ix =
+        IndexFile::Open(std::move(file), name, cached, {current_, order}, a.count(), &fault);
     if (!ix) return FailFrom(fault);
     if (ix->change_marker() == 0) {
       s.file = std::move(ix);
@@ -904,34 +900,33 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
   }
   s.path = path;
   s.maker = std::move(maker);
+  // The key maker must give the file's key length, and the index must count
+  // the data file's records. The slot is let go before the report.
+  const std::string key = s.maker();
+  if (static_cast<int>(key.size()) != s.file->key_length()) {
+    const int L = s.file->key_length();
+    s = IndexSlot{};
+    return Fail(kErrInvalidSize, KeyLengthDetail(L, key));
+  }
+  if (s.file->header().record_count != a.count()) {
+    s = IndexSlot{};
+    return Fail(kErrCorruptedIndex, "Index file corrupted. \r\nRecord count mismatch between " +
+                                        name + " and " + a.name);
+  }
+  s.record_key = a.eof ? std::string() : key;
   if (order == 1) {
+    // The first index controls the order and stands on its first record.
     a.order = 1;
     const int32_t n = s.file->FirstNode();
     if (n < 0) {
       KitError f = s.file->fault();
       s = IndexSlot{};
+      a.order = 0;
       return FailFrom(f);
     }
-    if (n > 0) {
-      if (!PositionOnNode(a, n)) return false;
-    } else {
-      LoadBlank(a);
-      a.bof = true;
-    }
-  }
-  // The key maker must give the file's key length.
-  std::string key;
-  if (!KeyFor(a, order, &key)) {
-    s = IndexSlot{};
-    if (a.order == order) a.order = 0;
-    return false;
-  }
-  s.record_key = a.eof ? std::string() : key;
-  if (s.file->header().record_count != a.count()) {
-    s = IndexSlot{};
-    if (a.order == order) a.order = 0;
-    return Fail(kErrCorruptedIndex, "Index file corrupted. \r\nRecord count mismatch between " +
-                                        name + " and " + a.name);
+    if (n > 0) return PositionOnNode(a, n);
+    LoadBlank(a);
+    a.bof = true;
   }
   a.cur_node = 0;
   return true;
