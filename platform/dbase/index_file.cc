@@ -173,9 +173,20 @@ bool IndexFile::WriteHeader() {
   return true;
 }
 
-bool IndexFile::MarkChange(uint32_t marker) {
-  header_.change_marker = marker;
-  return WriteHeader();
+bool IndexFile::BeginChange(bool sync) {
+  if (changing_) return true;
+  header_.change_marker = 1;
+  if (!WriteHeader() || (sync && !Sync())) return false;
+  changing_ = true;
+  return true;
+}
+
+bool IndexFile::EndChanges(bool sync) {
+  if (!changing_) return true;
+  header_.change_marker = 0;
+  if (!WriteHeader() || (sync && !Sync())) return false;
+  changing_ = false;
+  return true;
 }
 
 bool IndexFile::Sync() {

@@ -15,8 +15,6 @@ namespace {
 constexpr std::string_view kNoCache = " NOCACHE";
 constexpr size_t kReadChunk = 1u << 20;
 constexpr int32_t kPackStep = 256;
-// The change marker of an index whose data file is being replaced as a whole.
-constexpr uint32_t kMarkerWholeFile = 0xFFFFFFFFu;
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -355,21 +353,18 @@ bool Workspace::Append() {
     a.file->Truncate(std::max(old_size, off));
     if (!tail.empty()) a.file->WriteAt(off, tail.data(), tail.size());
   };
-  // 1. Every index says a change is under way.
+  // 1. Every index says it is being changed (once while it is open).
   for (auto& s : a.index) {
-    if (s.file && !s.file->MarkChange(static_cast<uint32_t>(R))) return FailFrom(s.file->fault());
+    if (s.file && !s.file->BeginChange(sync_writes_)) return FailFrom(s.file->fault());
   }
   // 2. The record and the end-of-file byte, past the header's count.
   rec.push_back(kDbfEndOfFile);
   if (!a.file->WriteAt(off, rec.data(), rec.size())) {
     const int err = a.file->LastError();
     roll_back();
-    for (auto& s : a.index) {
-      if (s.file) s.file->MarkChange(0);
-    }
     return WriteFailure(a, err);
   }
-  // 3. The indexes (their markers stay until the data file has the record).
+  // 3. The indexes.
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
     IndexSlot& s = a.index[static_cast<size_t>(o)];
     if (s.file && !s.file->Insert(keys[static_cast<size_t>(o)], R, R)) {
@@ -384,17 +379,16 @@ bool Workspace::Append() {
     roll_back();
     return false;
   }
-  // 5. The indexes' headers, markers cleared.
-  if (any_index && !ClearMarkers(a)) return false;
-  if (!SyncArea(a, true, any_index)) return false;
+  // 5. The indexes' headers. Only the data file is flushed: an index that a
+  // power loss leaves behind the data file carries its change marker.
+  if (any_index && !WriteIndexHeaders(a)) return false;
+  if (!SyncArea(a, true, false)) return false;
   return LoadRecord(a, R);
 }
 
-bool Workspace::ClearMarkers(Area& a) {
+bool Workspace::WriteIndexHeaders(Area& a) {
   for (auto& s : a.index) {
-    if (s.file && s.file->change_marker() != 0 && !s.file->MarkChange(0)) {
-      return FailFrom(s.file->fault());
-    }
+    if (s.file && s.file->changing() && !s.file->WriteHeader()) return FailFrom(s.file->fault());
   }
   return true;
 }
@@ -415,25 +409,23 @@ bool Workspace::Replace() {
     if (!s.file) continue;
     if (!KeyFor(a, o, &keys[static_cast<size_t>(o)])) return false;
     if (keys[static_cast<size_t>(o)] != s.record_key) {
-      if (!s.file->MarkChange(static_cast<uint32_t>(R))) return FailFrom(s.file->fault());
+      if (!s.file->BeginChange(sync_writes_)) return FailFrom(s.file->fault());
       changed_any = true;
     }
   }
   if (!a.file->WriteAt(a.RecordOffset(R), rec.data(), rec.size())) {
-    const int err = a.file->LastError();
-    ClearMarkers(a);
-    return WriteFailure(a, err);
+    return WriteFailure(a, a.file->LastError());
   }
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
     IndexSlot& s = a.index[static_cast<size_t>(o)];
-    if (s.file && s.file->change_marker() != 0 &&
+    if (s.file && keys[static_cast<size_t>(o)] != s.record_key &&
         !s.file->ChangeKey(s.record_key, keys[static_cast<size_t>(o)], R, a.count())) {
       return FailFrom(s.file->fault());
     }
   }
   if (!WriteDbfHeader(a)) return false;
-  if (changed_any && !ClearMarkers(a)) return false;
-  if (!SyncArea(a, true, changed_any)) return false;
+  if (changed_any && !WriteIndexHeaders(a)) return false;
+  if (!SyncArea(a, true, false)) return false;
   return LoadRecord(a, R);
 }
 
@@ -712,16 +704,13 @@ bool Workspace::Pack(const PackHooks& hooks) {
   // The open indexes will not match the new file until they are rebuilt: if
   // the process dies in between, the marker has them rebuilt at opening.
   for (auto& s : a.index) {
-    if (s.file && !s.file->MarkChange(kMarkerWholeFile)) {
-      out.reset();
+    if (s.file && !s.file->BeginChange(sync_writes_)) {
       fs_.Remove(tmp);
       return FailFrom(s.file->fault());
     }
   }
-  if (sync_writes_) SyncArea(a, false, true);
   if (!fs_.Rename(tmp, a.path, &err)) {
     fs_.Remove(tmp);
-    ClearMarkers(a);
     return Fail(DosErrorFromErrno(err, true), "Error writing data file: " + a.name);
   }
   if (sync_writes_) fs_.SyncFolder(a.path.parent_path());
@@ -760,7 +749,9 @@ void Workspace::CloseIndexes() {
   Area* a = Cur();
   if (!a) return;
   for (auto& s : a->index) {
-    // Headers are written after every change; closing only lets go.
+    // Headers are written after every change; closing clears the change
+    // marker. When that fails the index is rebuilt at its next opening.
+    if (s.file) s.file->EndChanges(sync_writes_);
     s = IndexSlot{};
   }
   a->order = 0;
@@ -882,7 +873,7 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
     auto ix =
         IndexFile::Open(std::move(file), name, cached, {current_, order}, a.count(), &fault);
     if (!ix) return FailFrom(fault);
-    if (ix->change_marker() == 0) {
+    if (ix->header().change_marker == 0) {
       s.file = std::move(ix);
       break;
     }
