@@ -166,7 +166,12 @@ void BM_AppendInDateTimeOrder(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_AppendInDateTimeOrder)->Arg(0)->Arg(1)->ArgName("sync")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendInDateTimeOrder)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("sync")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_Pack10PercentMarked(benchmark::State& state) {
   Fixture& fx = TheFixture();

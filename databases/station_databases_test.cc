@@ -42,7 +42,9 @@ TEST(LogKeysTest, KeysAreMadeFromTheRecord) {
   EXPECT_EQ(LogDateTimeKey(r), std::string(11, ' '));
   r.DATE = "03/15/95";
   r.TIME = "14:05";
-  EXPECT_EQ(LogDateTimeKey(r), "950315" "14:05");
+  EXPECT_EQ(LogDateTimeKey(r),
+            "950315"
+            "14:05");
   r.CALLSIGN = "dl1abc   ";
   EXPECT_EQ(LogCallsignKey(r), "DL1ABC   ");
   r.CALLSIGN = "\x81\x94\x87x";  // u and o umlaut, c cedilla, x: short text padded
@@ -136,7 +138,8 @@ TEST_F(StationDatabasesTest, StoredFormsOfTheLogbookFields) {
   ASSERT_TRUE(ws_->Append());
   const auto f = dbase::testutil::ReadAll("ZUDADA.DBF");
   const size_t rec2 = 417 + 102;
-  const std::string stored(f.begin() + static_cast<long>(rec2), f.begin() + static_cast<long>(rec2 + 102));
+  const std::string stored(f.begin() + static_cast<long>(rec2),
+                           f.begin() + static_cast<long>(rec2 + 102));
   EXPECT_EQ(stored.substr(0, 1 + 9 + 10 + 8 + 5 + 10 + 4),
             " K1ABC              20950315"  // the century of today's date (2026)
             "14:05  14.07000 100");

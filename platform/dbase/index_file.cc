@@ -120,8 +120,8 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::stri
 bool IndexFile::Get(int32_t n, Node* out) {
   if (n == 0) {
     return Fail(kErrInternal, "Invalid Node Number (0) in DBF Area " + std::to_string(place_.area) +
-                                  ", Order " + std::to_string(place_.order) + " (L:" +
-                                  std::to_string(node_count_) + ")");
+                                  ", Order " + std::to_string(place_.order) +
+                                  " (L:" + std::to_string(node_count_) + ")");
   }
   if (n < 0 || n >= node_count_) return Corrupted();
   const size_t L = static_cast<size_t>(key_length_);
@@ -644,9 +644,9 @@ std::vector<IndexEntry> IndexFile::Entries() {
   for (int32_t n = FirstNode(); n > 0; n = NextNode(n)) {
     Node node;
     if (!Get(n, &node)) break;
-    out.push_back({std::string(reinterpret_cast<const char*>(node.key),
-                               static_cast<size_t>(key_length_)),
-                   node.l.record});
+    out.push_back(
+        {std::string(reinterpret_cast<const char*>(node.key), static_cast<size_t>(key_length_)),
+         node.l.record});
     if (out.size() > static_cast<size_t>(node_count_)) break;
   }
   return out;

@@ -32,11 +32,10 @@ bool HavePythonDbf() {
 }
 
 std::string Python(const std::string& script) {
-  {
-    std::ofstream("script.py") << script;
-  }
+  { std::ofstream("script.py") << script; }
   auto out = RunCommand("/usr/bin/python3 script.py 2>&1");
-  EXPECT_TRUE(out.has_value()) << "python3 failed: " << RunCommand("/usr/bin/python3 script.py 2>&1 || true").value_or("");
+  EXPECT_TRUE(out.has_value())
+      << "python3 failed: " << RunCommand("/usr/bin/python3 script.py 2>&1 || true").value_or("");
   return out.value_or("");
 }
 
@@ -56,7 +55,8 @@ class InteropTest : public KitTest {
 };
 
 TEST_F(InteropTest, PythonDbfReadsOurFile) {
-  if (!HavePythonDbf()) GTEST_SKIP() << "python3-dbf is not installed (apt-get install python3-dbf)";
+  if (!HavePythonDbf())
+    GTEST_SKIP() << "python3-dbf is not installed (apt-get install python3-dbf)";
   MakeFile();
   const std::string out = Python(R"(
 import dbf
@@ -75,7 +75,8 @@ t.close()
 }
 
 TEST_F(InteropTest, WeOpenAndExtendAFilePythonDbfWrote) {
-  if (!HavePythonDbf()) GTEST_SKIP() << "python3-dbf is not installed (apt-get install python3-dbf)";
+  if (!HavePythonDbf())
+    GTEST_SKIP() << "python3-dbf is not installed (apt-get install python3-dbf)";
   Python(R"(
 import dbf, datetime
 t = dbf.Table('FOREIGN.DBF', 'name C(10); born D; weight N(7,2); count N(4,0)', dbf_type='db3')
@@ -110,7 +111,8 @@ t.close()
 }
 
 TEST_F(InteropTest, DbviewShowsOurRecords) {
-  if (!RunCommand("command -v dbview >/dev/null")) GTEST_SKIP() << "dbview is not installed (apt-get install dbview)";
+  if (!RunCommand("command -v dbview >/dev/null"))
+    GTEST_SKIP() << "dbview is not installed (apt-get install dbview)";
   MakeFile();
   const auto out = RunCommand("dbview -b -t -D PEOPLE.DBF");
   ASSERT_TRUE(out);

@@ -107,8 +107,8 @@ bool Workspace::Fail(int number, std::string detail) {
 
 bool Workspace::NeedOpen(const char* what) {
   if (Cur() != nullptr) return true;
-  return Fail(kErrInvalidWorkArea, std::string(what) + ": no database in use in work area " +
-                                       std::to_string(current_));
+  return Fail(kErrInvalidWorkArea,
+              std::string(what) + ": no database in use in work area " + std::to_string(current_));
 }
 
 bool Workspace::ReadFailure(Area& a) {
@@ -188,6 +188,9 @@ bool Workspace::USE(std::string_view name, RecordVar var) {
   int err = 0;
   a->file = fs_.Open(a->path, OpenMode::kReadWrite, &err);
   if (!a->file) return Fail(DosErrorFromErrno(err, false), "Unable to open data file: " + a->name);
+  // A packed copy left by a process that died during Pack is litter: the
+  // data file itself was never touched before the rename.
+  if (const fs::path stale = Beside(a->path, ".$PK"); fs_.Exists(stale)) fs_.Remove(stale);
   uint8_t head[kDbfHeaderSize];
   const int64_t got = a->file->ReadAt(0, head, sizeof head);
   if (got < 0) return ReadFailure(*a);
@@ -201,13 +204,14 @@ bool Workspace::USE(std::string_view name, RecordVar var) {
   if (got_block < 0) return ReadFailure(*a);
   std::string why;
   auto layout = DecodeDbfLayout(a->header_block.data(), static_cast<size_t>(got_block), &why);
-  if (!layout) return Fail(kErrCorruptedDataFile, "Data file corrupted: " + a->name + " (" + why + ")");
+  if (!layout)
+    return Fail(kErrCorruptedDataFile, "Data file corrupted: " + a->name + " (" + why + ")");
   a->layout = std::move(*layout);
   const int64_t size = a->file->Size();
   if (size < 0) return ReadFailure(*a);
-  const int64_t need = static_cast<int64_t>(a->layout.header.header_length) +
-                       static_cast<int64_t>(a->layout.header.record_count) *
-                           a->layout.header.record_length;
+  const int64_t need =
+      static_cast<int64_t>(a->layout.header.header_length) +
+      static_cast<int64_t>(a->layout.header.record_count) * a->layout.header.record_length;
   if (a->layout.header.record_count > INT32_MAX - 1 || size < need) {
     return Fail(kErrCorruptedDataFile,
                 "Data file corrupted: " + a->name + " (record count past the end of the file)");
@@ -347,7 +351,8 @@ bool Workspace::Append() {
   const int64_t off = a.RecordOffset(R);
   const int64_t old_size = a.file->Size();
   if (old_size < 0) return ReadFailure(a);
-  std::vector<uint8_t> tail(static_cast<size_t>(std::clamp<int64_t>(old_size - off, 0, rec.size() + 1)));
+  std::vector<uint8_t> tail(
+      static_cast<size_t>(std::clamp<int64_t>(old_size - off, 0, rec.size() + 1)));
   if (!tail.empty() && a.file->ReadAt(off, tail.data(), tail.size()) < 0) return ReadFailure(a);
   auto roll_back = [&]() {
     a.file->Truncate(std::max(old_size, off));
@@ -601,7 +606,9 @@ std::string Workspace::FullName() const {
   return (ec ? Cur()->path : p).lexically_normal().string();
 }
 
-DbfDate Workspace::LastUpdate() const { return Cur() ? Cur()->layout.header.last_update : DbfDate{}; }
+DbfDate Workspace::LastUpdate() const {
+  return Cur() ? Cur()->layout.header.last_update : DbfDate{};
+}
 std::string Workspace::LastUpdateText() const { return DateText(LastUpdate()); }
 
 const std::vector<FieldDef>& Workspace::Fields() const {
@@ -865,13 +872,14 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
   IndexSlot& s = a.index[static_cast<size_t>(order)];
   s = IndexSlot{};
   const int32_t keep_record = a.eof ? 0 : a.recno;
+  // A build left half-way by a process that died never replaced the index.
+  if (const fs::path stale = Beside(path, ".$IX"); fs_.Exists(stale)) fs_.Remove(stale);
   for (int attempt = 0; attempt < 2; ++attempt) {
     int err = 0;
     auto file = fs_.Open(path, OpenMode::kReadWrite, &err);
     if (!file) return Fail(DosErrorFromErrno(err, false), "Unable to open index: " + name);
     KitError fault;
-    auto ix =
-        IndexFile::Open(std::move(file), name, cached, {current_, order}, a.count(), &fault);
+    auto ix = IndexFile::Open(std::move(file), name, cached, {current_, order}, a.count(), &fault);
     if (!ix) return FailFrom(fault);
     if (ix->header().change_marker == 0) {
       s.file = std::move(ix);

@@ -118,9 +118,9 @@ class Workspace {
   // question was answered no or the Pack was stopped (no error).
   bool Pack(const PackHooks& hooks = {});
 
-  std::string FullName() const;     // the data file's full path name
-  DbfDate LastUpdate() const;       // the header's date of last update
-  std::string LastUpdateText() const;  // as MM/DD/YY
+  std::string FullName() const;                 // the data file's full path name
+  DbfDate LastUpdate() const;                   // the header's date of last update
+  std::string LastUpdateText() const;           // as MM/DD/YY
   const std::vector<FieldDef>& Fields() const;  // of the current area's file
   // The current record variable's field i (0-based) as text of the field's
   // width, and back (for tables that do not know the record's type).

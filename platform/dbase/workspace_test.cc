@@ -19,10 +19,9 @@ using testutil::WriteAll;
 TEST(ErrorReportTest, FormatsNumberTextAndDetailLines) {
   const auto lines = FormatErrorReport(
       222, "Index file corrupted. \r\nRecord count mismatch between A.DTM and A.DBF");
-  EXPECT_EQ(lines, (std::vector<std::string>{"\a", "Program halted.",
-                                             "Error # 222 (Corrupted index file)",
-                                             "Index file corrupted. ",
-                                             "Record count mismatch between A.DTM and A.DBF"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "\a", "Program halted.", "Error # 222 (Corrupted index file)",
+                       "Index file corrupted. ", "Record count mismatch between A.DTM and A.DBF"}));
   EXPECT_EQ(FormatErrorReport(2, "Unable to open index: X.IND")[2], "Error #   2 (File not found)");
   EXPECT_EQ(FormatErrorReport(254, "x")[2], "Error # 254 (Topaz internal error)");
 }
@@ -68,8 +67,10 @@ TEST_F(WorkspaceTest, UseRefusesARecordVariableThatDoesNotFit) {
   cases.push_back({"too few", RecordVar().Text(&s10, 10).Date(&date).Float(&d)});
   cases.push_back({"narrow text", RecordVar().Text(&s9, 9).Date(&date).Float(&d).Integer(&i)});
   cases.push_back({"text for date", RecordVar().Text(&s10, 10).Text(&s9, 8).Float(&d).Integer(&i)});
-  cases.push_back({"integer for decimals", RecordVar().Text(&s10, 10).Date(&date).Integer(&i).Integer(&i)});
-  cases.push_back({"float for integer", RecordVar().Text(&s10, 10).Date(&date).Float(&d).Float(&d)});
+  cases.push_back(
+      {"integer for decimals", RecordVar().Text(&s10, 10).Date(&date).Integer(&i).Integer(&i)});
+  cases.push_back(
+      {"float for integer", RecordVar().Text(&s10, 10).Date(&date).Float(&d).Float(&d)});
   for (Case& c : cases) {
     std::vector<std::string> lines;
     EXPECT_EQ(HaltNumber([&] { ws_->USE("people", c.var); }, &lines), kErrInvalidSize) << c.name;
@@ -123,6 +124,11 @@ TEST_F(WorkspaceTest, SameFileInTwoWorkAreasIsRefused) {
   Person other;
   EXPECT_EQ(HaltNumber([&] { ws_->USE("PEOPLE.DBF", other.Var()); }), kErrFileAlreadyOpen);
   EXPECT_EQ(HaltNumber([&] { ws_->Select(11); }), kErrInvalidWorkArea);
+  ASSERT_TRUE(ws_->Select(1));
+  EXPECT_EQ(HaltNumber([&] { ws_->GO(2); }), kErrRecordOutOfRange);
+  EXPECT_EQ(HaltNumber([&] { ws_->GO(0); }), kErrRecordOutOfRange);
+  ASSERT_TRUE(ws_->Select(3));
+  EXPECT_EQ(HaltNumber([&] { ws_->Append(); }), kErrInvalidWorkArea);
 }
 
 TEST_F(WorkspaceTest, WorkAreasKeepTheirOwnPosition) {
@@ -140,7 +146,9 @@ TEST_F(WorkspaceTest, WorkAreasKeepTheirOwnPosition) {
 }
 
 TEST_F(WorkspaceTest, DeleteRecallAndPack) {
+  testutil::WriteAll("PEOPLE.DBF.$PK", {1, 2, 3});  // left by a Pack that was killed
   MakePeople({"A", "B", "C", "D", "E"});
+  EXPECT_FALSE(std::filesystem::exists("PEOPLE.DBF.$PK"));
   for (int32_t r : {2, 4, 5}) {
     ASSERT_TRUE(ws_->GO(r));
     ASSERT_TRUE(ws_->DeleteRec());
@@ -253,17 +261,27 @@ TEST_F(SetIndexTest, EveryCheckHasItsErrorNumber) {
     std::vector<std::string> detail;
   };
   std::vector<Case> cases;
-  cases.push_back({"short header", {0x31, 0x54, 0, 0}, NameKey(), kErrDiskRead,
+  cases.push_back({"short header",
+                   {0x31, 0x54, 0, 0},
+                   NameKey(),
+                   kErrDiskRead,
                    {"Error reading index file: X.IND"}});
   auto v = good_;
   v[1] = 'X';
-  cases.push_back({"signature", v, NameKey(), kErrIndexVersion,
-                   {"Index file version mismatch: X.IND"}});
+  cases.push_back(
+      {"signature", v, NameKey(), kErrIndexVersion, {"Index file version mismatch: X.IND"}});
   v = good_;
   EncodeI32(&v[13], 5);
-  cases.push_back({"count 5 for 6 records", v, NameKey(), kErrCorruptedIndex,
-                   {"Index file corrupted. ", "Record count mismatch between X.IND and PEOPLE.DBF"}});
-  cases.push_back({"key length", good_, [] { return std::string("ABC"); }, kErrInvalidSize,
+  cases.push_back(
+      {"count 5 for 6 records",
+       v,
+       NameKey(),
+       kErrCorruptedIndex,
+       {"Index file corrupted. ", "Record count mismatch between X.IND and PEOPLE.DBF"}});
+  cases.push_back({"key length",
+                   good_,
+                   [] { return std::string("ABC"); },
+                   kErrInvalidSize,
                    {"Incorrect keylength returned by user defined key maker.",
                     "Expected Length=  10", "Key= [ABC]"}});
   v = good_;
@@ -271,14 +289,15 @@ TEST_F(SetIndexTest, EveryCheckHasItsErrorNumber) {
   cases.push_back({"no nodes", v, NameKey(), kErrCorruptedIndex, {"Index file corrupted: X.IND"}});
   v = good_;
   EncodeI32(&v[31 + 8], 99);  // node 1's right link past the end
-  cases.push_back({"link past the end", v, NameKey(), kErrCorruptedIndex,
-                   {"Index file corrupted: X.IND"}});
+  cases.push_back(
+      {"link past the end", v, NameKey(), kErrCorruptedIndex, {"Index file corrupted: X.IND"}});
   v = good_;
   EncodeI32(&v[2 * 31 + 12], 1);  // node 2 links back to the root
   cases.push_back({"link loop", v, NameKey(), kErrCorruptedIndex, {"Index file corrupted: X.IND"}});
   v = good_;
   v[10] = 0;
-  cases.push_back({"key length 0", v, NameKey(), kErrCorruptedIndex, {"Index file corrupted: X.IND"}});
+  cases.push_back(
+      {"key length 0", v, NameKey(), kErrCorruptedIndex, {"Index file corrupted: X.IND"}});
   for (Case& c : cases) {
     WriteAll("X.IND", c.bytes);
     std::vector<std::string> lines;

@@ -51,8 +51,12 @@ class MemoryFileSystem final : public dbase::FileSystem {
     files_[to.string()] = bytes;
     return true;
   }
-  bool Remove(const std::filesystem::path& path) override { return files_.erase(path.string()) > 0; }
-  bool Exists(const std::filesystem::path& path) override { return files_.count(path.string()) > 0; }
+  bool Remove(const std::filesystem::path& path) override {
+    return files_.erase(path.string()) > 0;
+  }
+  bool Exists(const std::filesystem::path& path) override {
+    return files_.count(path.string()) > 0;
+  }
   void SyncFolder(const std::filesystem::path&) override {}
 
  private:
