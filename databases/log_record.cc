@@ -4,9 +4,9 @@ namespace zol::databases {
 
 const std::vector<dbase::FieldDef>& LogbookFields() {
   static const std::vector<dbase::FieldDef> kFields = {
-      {"CALLSIGN", 'C', 9, 0}, {"NAME", 'C', 10, 0},   {"DATE", 'D', 0, 0},
-      {"TIME", 'C', 5, 0},     {"FREQ", 'N', 10, 5},   {"POWER", 'N', 4, 0},
-      {"MODE", 'C', 3, 0},     {"RST_OUT", 'C', 3, 0}, {"RST_IN", 'C', 3, 0},
+      {"CALLSIGN", 'C', 9, 0}, {"NAME", 'C', 10, 0},    {"DATE", 'D', 0, 0},
+      {"TIME", 'C', 5, 0},     {"FREQ", 'N', 10, 5},    {"POWER", 'N', 4, 0},
+      {"MODE", 'C', 3, 0},     {"RST_OUT", 'C', 3, 0},  {"RST_IN", 'C', 3, 0},
       {"COMMENT", 'C', 30, 0}, {"QSL_SENT", 'D', 0, 0}, {"QSL_RCVD", 'D', 0, 0},
   };
   return kFields;
@@ -58,15 +58,24 @@ std::string LogDateTimeKey(const LogRecord& r) {
 uint8_t UpCaseCp437(uint8_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
   switch (c) {
-    case 0x81: return 0x9A;  // u umlaut
-    case 0x82: return 0x90;  // e acute
-    case 0x84: return 0x8E;  // a umlaut
-    case 0x86: return 0x8F;  // a ring
-    case 0x87: return 0x80;  // c cedilla
-    case 0x91: return 0x92;  // ae
-    case 0x94: return 0x99;  // o umlaut
-    case 0xA4: return 0xA5;  // n tilde
-    default: return c;
+    case 0x81:
+      return 0x9A;  // u umlaut
+    case 0x82:
+      return 0x90;  // e acute
+    case 0x84:
+      return 0x8E;  // a umlaut
+    case 0x86:
+      return 0x8F;  // a ring
+    case 0x87:
+      return 0x80;  // c cedilla
+    case 0x91:
+      return 0x92;  // ae
+    case 0x94:
+      return 0x99;  // o umlaut
+    case 0xA4:
+      return 0xA5;  // n tilde
+    default:
+      return c;
   }
 }
 

@@ -16,9 +16,7 @@ inline void EncodeU32(uint8_t* p, uint32_t v) {
 }
 inline void EncodeI32(uint8_t* p, int32_t v) { EncodeU32(p, static_cast<uint32_t>(v)); }
 
-inline uint16_t DecodeU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+inline uint16_t DecodeU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t DecodeU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);

@@ -19,7 +19,8 @@ bool ValidField(const FieldDef& f, std::string* why) {
   }
   switch (f.type) {
     case 'C':
-      if (f.width < 1 || f.width > kDbfMaxCharWidth || f.decimals != 0) return fail("invalid width");
+      if (f.width < 1 || f.width > kDbfMaxCharWidth || f.decimals != 0)
+        return fail("invalid width");
       return true;
     case 'D':
       if (f.width != kDbfDateWidth || f.decimals != 0) return fail("invalid width");
@@ -40,7 +41,7 @@ void EncodeDbfHeader(const DbfHeader& h, uint8_t out[kDbfHeaderSize]) {
   std::memset(out, 0, kDbfHeaderSize);
   out[kDbfOffVersion] = h.version;
   out[kDbfOffDate] = static_cast<uint8_t>(h.last_update.year >= 1900 ? h.last_update.year - 1900
-                                                                      : h.last_update.year);
+                                                                     : h.last_update.year);
   out[kDbfOffDate + 1] = static_cast<uint8_t>(h.last_update.month);
   out[kDbfOffDate + 2] = static_cast<uint8_t>(h.last_update.day);
   EncodeU32(out + kDbfOffRecordCount, h.record_count);
@@ -105,7 +106,8 @@ std::optional<DbfLayout> DecodeDbfLayout(const uint8_t* data, size_t size, std::
   DbfLayout layout;
   layout.header = DecodeDbfHeader(data);
   const DbfHeader& h = layout.header;
-  if (h.version != kDbfVersion && h.version != kDbfVersionWithMemo) return fail("not a dBASE III file");
+  if (h.version != kDbfVersion && h.version != kDbfVersionWithMemo)
+    return fail("not a dBASE III file");
   if (h.header_length < kDbfHeaderSize + kDbfFieldSize + 1 || h.header_length > size) {
     return fail("invalid header length");
   }

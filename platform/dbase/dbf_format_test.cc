@@ -48,7 +48,11 @@ TEST(DbfFormatTest, DamagedHeadersAreRefusedWithAReason) {
     void (*damage)(std::vector<uint8_t>&);
   } cases[] = {
       {"version", [](std::vector<uint8_t>& b) { b[0] = 0x30; }},
-      {"header length too small", [](std::vector<uint8_t>& b) { b[8] = 10; b[9] = 0; }},
+      {"header length too small",
+       [](std::vector<uint8_t>& b) {
+         b[8] = 10;
+         b[9] = 0;
+       }},
       {"header length past the block", [](std::vector<uint8_t>& b) { b[8] = 0xFF; }},
       {"record length", [](std::vector<uint8_t>& b) { b[10] = 9; }},
       {"no terminator", [](std::vector<uint8_t>& b) { b.back() = 'X'; }},
@@ -69,12 +73,12 @@ TEST(DbfFormatTest, FieldTableChecks) {
     FieldDef f;
     bool ok;
   } cases[] = {
-      {{"callsign", 'C', 9, 0}, true},   {{"DATE", 'D', 0, 0}, true},
-      {{"FREQ", 'N', 10, 5}, true},      {{"POWER", 'N', 4, 0}, true},
-      {{"", 'C', 1, 0}, false},          {{"ELEVENCHARS", 'C', 1, 0}, false},
-      {{"BAD NAME", 'C', 1, 0}, false},  {{"X", 'C', 0, 0}, false},
-      {{"X", 'C', 255, 0}, false},       {{"X", 'N', 20, 0}, false},
-      {{"X", 'N', 4, 3}, false},         {{"X", 'M', 10, 0}, false},
+      {{"callsign", 'C', 9, 0}, true},  {{"DATE", 'D', 0, 0}, true},
+      {{"FREQ", 'N', 10, 5}, true},     {{"POWER", 'N', 4, 0}, true},
+      {{"", 'C', 1, 0}, false},         {{"ELEVENCHARS", 'C', 1, 0}, false},
+      {{"BAD NAME", 'C', 1, 0}, false}, {{"X", 'C', 0, 0}, false},
+      {{"X", 'C', 255, 0}, false},      {{"X", 'N', 20, 0}, false},
+      {{"X", 'N', 4, 3}, false},        {{"X", 'M', 10, 0}, false},
       {{"X", 'D', 6, 0}, false},
   };
   for (const Case& c : cases) {
@@ -121,12 +125,9 @@ TEST(DbfFormatTest, NumbersAreStoredRightAligned) {
     double value;
     const char* stored;
   } cases[] = {
-      {{"FREQ", 'N', 10, 5}, 14.07, "  14.07000"},
-      {{"FREQ", 'N', 10, 5}, 0, "   0.00000"},
-      {{"FREQ", 'N', 10, 5}, -7.5, "  -7.50000"},
-      {{"FREQ", 'N', 10, 5}, 123456.0, "**********"},
-      {{"POWER", 'N', 4, 0}, 100, " 100"},
-      {{"POWER", 'N', 4, 0}, 12345, "****"},
+      {{"FREQ", 'N', 10, 5}, 14.07, "  14.07000"}, {{"FREQ", 'N', 10, 5}, 0, "   0.00000"},
+      {{"FREQ", 'N', 10, 5}, -7.5, "  -7.50000"},  {{"FREQ", 'N', 10, 5}, 123456.0, "**********"},
+      {{"POWER", 'N', 4, 0}, 100, " 100"},         {{"POWER", 'N', 4, 0}, 12345, "****"},
   };
   for (const Case& c : cases) {
     double real = c.value;

@@ -54,7 +54,8 @@ class FatalErrorHandler {
  public:
   virtual ~FatalErrorHandler() = default;
   // Shows the report and ends the program with `error_number` as exit code.
-  [[noreturn]] virtual void Halt(int error_number, const std::vector<std::string>& report_lines) = 0;
+  [[noreturn]] virtual void Halt(int error_number,
+                                 const std::vector<std::string>& report_lines) = 0;
 };
 
 // The last error of a workspace, kept whether or not it halted.

@@ -36,7 +36,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Opens `path`; on failure returns null with the errno value in *err.
-  virtual std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode, int* err) = 0;
+  virtual std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode,
+                                     int* err) = 0;
   // Replaces `to` by `from` in one step.
   virtual bool Rename(const std::filesystem::path& from, const std::filesystem::path& to,
                       int* err) = 0;
@@ -49,7 +50,8 @@ class FileSystem {
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode, int* err) override;
-  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to, int* err) override;
+  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to,
+              int* err) override;
   bool Remove(const std::filesystem::path& path) override;
   bool Exists(const std::filesystem::path& path) override;
   void SyncFolder(const std::filesystem::path& folder) override;

@@ -31,7 +31,8 @@ bool IndexFile::WriteFailure() {
 }
 
 std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::string name,
-                                           bool cached, Place place, KitError* fault) {
+                                           bool cached, Place place, int32_t data_count,
+                                           KitError* fault) {
   std::unique_ptr<IndexFile> ix(new IndexFile);
   ix->file_ = std::move(file);
   ix->name_ = std::move(name);
@@ -104,9 +105,10 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::stri
                   p + kNodeOffKey, static_cast<size_t>(L));
     }
     // The whole tree is in memory: check it once, so that every later walk
-    // runs on a sound tree.
+    // runs on a sound tree. (A count that differs from the data file's is
+    // reported by the caller as such.)
     std::string why;
-    if (!ix->CheckInvariants(ix->header_.record_count, &why)) {
+    if (ix->header_.record_count == data_count && !ix->CheckInvariants(data_count, &why)) {
       if (ix->fault_.number == 0) ix->Corrupted();
       return fail();
     }
@@ -118,8 +120,8 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::stri
 bool IndexFile::Get(int32_t n, Node* out) {
   if (n == 0) {
     return Fail(kErrInternal, "Invalid Node Number (0) in DBF Area " + std::to_string(place_.area) +
-                                  ", Order " + std::to_string(place_.order) + " (L:" +
-                                  std::to_string(node_count_) + ")");
+                                  ", Order " + std::to_string(place_.order) +
+                                  " (L:" + std::to_string(node_count_) + ")");
   }
   if (n < 0 || n >= node_count_) return Corrupted();
   const size_t L = static_cast<size_t>(key_length_);
@@ -171,9 +173,20 @@ bool IndexFile::WriteHeader() {
   return true;
 }
 
-bool IndexFile::MarkChange(uint32_t marker) {
-  header_.change_marker = marker;
-  return WriteHeader();
+bool IndexFile::BeginChange(bool sync) {
+  if (changing_) return true;
+  header_.change_marker = 1;
+  if (!WriteHeader() || (sync && !Sync())) return false;
+  changing_ = true;
+  return true;
+}
+
+bool IndexFile::EndChanges(bool sync) {
+  if (!changing_) return true;
+  header_.change_marker = 0;
+  if (!WriteHeader() || (sync && !Sync())) return false;
+  changing_ = false;
+  return true;
 }
 
 bool IndexFile::Sync() {
@@ -631,9 +644,9 @@ std::vector<IndexEntry> IndexFile::Entries() {
   for (int32_t n = FirstNode(); n > 0; n = NextNode(n)) {
     Node node;
     if (!Get(n, &node)) break;
-    out.push_back({std::string(reinterpret_cast<const char*>(node.key),
-                               static_cast<size_t>(key_length_)),
-                   node.l.record});
+    out.push_back(
+        {std::string(reinterpret_cast<const char*>(node.key), static_cast<size_t>(key_length_)),
+         node.l.record});
     if (out.size() > static_cast<size_t>(node_count_)) break;
   }
   return out;

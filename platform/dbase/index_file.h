@@ -39,10 +39,12 @@ class IndexFile {
   };
 
   // Opens an index file that `file` holds: reads and checks the header and,
-  // when cached, loads and checks the whole tree. `name` is the name used in
-  // error texts. Returns null with the fault set in *fault.
-  static std::unique_ptr<IndexFile> Open(std::unique_ptr<File> file, std::string name,
-                                         bool cached, Place place, KitError* fault);
+  // when cached, loads and checks the whole tree against the data file's
+  // `data_count` records. `name` is the name used in error texts. Returns
+  // null with the fault set in *fault. A file with its change marker set is
+  // returned unchecked, for the caller to rebuild.
+  static std::unique_ptr<IndexFile> Open(std::unique_ptr<File> file, std::string name, bool cached,
+                                         Place place, int32_t data_count, KitError* fault);
 
   // Writes a complete index file of key length `key_length` over `sorted`
   // (sorted by key, then record number) into `file`: the header with
@@ -55,15 +57,18 @@ class IndexFile {
   const std::string& name() const { return name_; }
   int key_length() const { return key_length_; }
   const IndexHeader& header() const { return header_; }
-  uint32_t change_marker() const { return header_.change_marker; }
   bool cached() const { return cached_; }
   int32_t node_count() const { return node_count_; }  // records of the file, header included
   const KitError& fault() const { return fault_; }
   void set_place(Place p) { place_ = p; }
 
-  // Writes the header with the change marker set (before a change of the tree
-  // or of the data file that the tree must follow) or cleared.
-  bool MarkChange(uint32_t marker);
+  // Before the first change while open: sets the change marker in the
+  // header (flushed to the device with `sync`), so that a process that dies
+  // before EndChanges leaves an index that is rebuilt at its next opening.
+  bool BeginChange(bool sync);
+  // At closing: clears the marker again when it was set.
+  bool EndChanges(bool sync);
+  bool changing() const { return changing_; }
   bool WriteHeader();
   bool Sync();
 
@@ -132,6 +137,7 @@ class IndexFile {
   std::string first_key_;
   std::string last_key_;
   int32_t free_node_ = 0;  // the one free-node slot
+  bool changing_ = false;  // the change marker is set on disk
   KitError fault_;
 };
 

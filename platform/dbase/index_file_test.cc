@@ -24,7 +24,11 @@ struct NodeBytes {
 
 NodeBytes NodeAt(const std::vector<uint8_t>& f, int L, int n) {
   const uint8_t* p = f.data() + static_cast<size_t>(n) * (L + 21);
-  return {DecodeI32(p), DecodeI32(p + 4), DecodeI32(p + 8), DecodeI32(p + 12), DecodeI32(p + 16),
+  return {DecodeI32(p),
+          DecodeI32(p + 4),
+          DecodeI32(p + 8),
+          DecodeI32(p + 12),
+          DecodeI32(p + 16),
           std::string(reinterpret_cast<const char*>(p + 21), static_cast<size_t>(L))};
 }
 
@@ -52,8 +56,8 @@ TEST_F(IndexTest, BuildWritesTheBalancedTree) {
   ASSERT_EQ(f.size(), 4u * (L + 21));
   EXPECT_EQ(f[0], 0x31);
   EXPECT_EQ(f[1], 0x54);
-  EXPECT_EQ(DecodeI32(&f[2]), 2);   // first record
-  EXPECT_EQ(DecodeI32(&f[6]), 3);   // last record
+  EXPECT_EQ(DecodeI32(&f[2]), 2);  // first record
+  EXPECT_EQ(DecodeI32(&f[6]), 3);  // last record
   EXPECT_EQ(f[10], L);
   EXPECT_EQ(DecodeI32(&f[13]), 3);  // record count
   const NodeBytes n1 = NodeAt(f, L, 1), n2 = NodeAt(f, L, 2), n3 = NodeAt(f, L, 3);
@@ -147,8 +151,8 @@ TEST_F(IndexTest, RootWithOneChildIsSwappedOnKeyChange) {
     const auto f = ReadAll("NAMES.IND");
     EXPECT_EQ(NodeAt(f, 10, 1).parent, 0);
     EXPECT_NE(NodeAt(f, 10, 1).record, 0);
-    EXPECT_EQ(SkipOrder(), right ? (std::vector<int32_t>{1, 3, 2, 4})
-                                 : (std::vector<int32_t>{4, 2, 3, 1}));
+    EXPECT_EQ(SkipOrder(),
+              right ? (std::vector<int32_t>{1, 3, 2, 4}) : (std::vector<int32_t>{4, 2, 3, 1}));
     ws_->CloseAll();
   }
 }
@@ -160,8 +164,11 @@ TEST_F(IndexTest, InvariantsHoldAfterRandomChanges) {
     SCOPED_TRACE(mode);
     NewWorkspace();
     std::mt19937 rng(1234);
-    auto random_key = [&] { return Pad(std::string(1, static_cast<char>('A' + rng() % 6)) +
-                                           std::string(1, static_cast<char>('a' + rng() % 3)), 10); };
+    auto random_key = [&] {
+      return Pad(std::string(1, static_cast<char>('A' + rng() % 6)) +
+                     std::string(1, static_cast<char>('a' + rng() % 3)),
+                 10);
+    };
     std::vector<std::string> initial;
     for (int i = 0; i < 20; ++i) initial.push_back(random_key());
     MakePeople(initial);
@@ -199,8 +206,10 @@ TEST_F(IndexTest, InvariantsHoldAfterRandomChanges) {
       }
       if (step % 50 == 0 || step == 599) {
         std::string why;
-        ASSERT_TRUE(ws_->IndexOf(1)->CheckInvariants(ws_->RecCount(), &why)) << why << " step " << step;
-        ASSERT_EQ(Walk(1), (std::vector<std::pair<std::string, int32_t>>(model.begin(), model.end())))
+        ASSERT_TRUE(ws_->IndexOf(1)->CheckInvariants(ws_->RecCount(), &why))
+            << why << " step " << step;
+        ASSERT_EQ(Walk(1),
+                  (std::vector<std::pair<std::string, int32_t>>(model.begin(), model.end())))
             << "step " << step;
       }
     }
@@ -228,7 +237,7 @@ TEST_F(IndexTest, FindTakesPartialKeys) {
     bool found;
     int32_t record;
   } cases[] = {
-      {"DL1AB", true, 3},      // the first in key order that begins with it
+      {"DL1AB", true, 3},  // the first in key order that begins with it
       {"DL1ABC", true, 1},
       {"DL", true, 3},
       {"D", true, 2},

@@ -21,7 +21,8 @@ void EncodeIndexHeader(const IndexHeader& h, uint8_t out[kIndexHeaderSize]) {
 
 IndexHeader DecodeIndexHeader(const uint8_t in[kIndexHeaderSize]) {
   IndexHeader h;
-  h.signature_ok = in[kIdxOffSignature] == kIndexSignature0 && in[kIdxOffSignature + 1] == kIndexSignature1;
+  h.signature_ok =
+      in[kIdxOffSignature] == kIndexSignature0 && in[kIdxOffSignature + 1] == kIndexSignature1;
   h.first_record = DecodeI32(in + kIdxOffFirstRecord);
   h.last_record = DecodeI32(in + kIdxOffLastRecord);
   h.key_length = in[kIdxOffKeyLength];
@@ -32,7 +33,8 @@ IndexHeader DecodeIndexHeader(const uint8_t in[kIndexHeaderSize]) {
   return h;
 }
 
-void EncodeIndexNode(const IndexNodeLinks& links, const uint8_t* key, int key_length, uint8_t* out) {
+void EncodeIndexNode(const IndexNodeLinks& links, const uint8_t* key, int key_length,
+                     uint8_t* out) {
   EncodeI32(out + kNodeOffRecord, links.record);
   EncodeI32(out + kNodeOffNode, links.node);
   EncodeI32(out + kNodeOffRight, links.right);

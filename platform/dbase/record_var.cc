@@ -70,10 +70,14 @@ void FormatNumber(double v, int width, int decimals, uint8_t* out) {
 
 const char* KindName(VarKind k) {
   switch (k) {
-    case VarKind::kText: return "text";
-    case VarKind::kDate: return "date";
-    case VarKind::kFloat: return "floating-point number";
-    case VarKind::kInteger: return "32-bit integer";
+    case VarKind::kText:
+      return "text";
+    case VarKind::kDate:
+      return "date";
+    case VarKind::kFloat:
+      return "floating-point number";
+    case VarKind::kInteger:
+      return "32-bit integer";
   }
   return "?";
 }
@@ -123,9 +127,15 @@ bool VarFitsFields(const RecordVar& var, const std::vector<FieldDef>& fields, st
     const FieldDef& f = fields[i];
     VarKind need;
     switch (f.type) {
-      case 'C': need = VarKind::kText; break;
-      case 'D': need = VarKind::kDate; break;
-      case 'N': need = f.decimals > 0 ? VarKind::kFloat : VarKind::kInteger; break;
+      case 'C':
+        need = VarKind::kText;
+        break;
+      case 'D':
+        need = VarKind::kDate;
+        break;
+      case 'N':
+        need = f.decimals > 0 ? VarKind::kFloat : VarKind::kInteger;
+        break;
       default:
         if (why) *why = "field " + f.name + " has the unsupported type " + std::string(1, f.type);
         return false;
@@ -225,10 +235,18 @@ void StoreField(const FieldDef& f, const VarField& v, const DbfDate& today, uint
 
 void ClearField(const VarField& v) {
   switch (v.kind) {
-    case VarKind::kText: v.text->assign(static_cast<size_t>(v.width), ' '); break;
-    case VarKind::kDate: v.text->assign(kEmptyDateText); break;
-    case VarKind::kFloat: *v.real = 0; break;
-    case VarKind::kInteger: *v.integer = 0; break;
+    case VarKind::kText:
+      v.text->assign(static_cast<size_t>(v.width), ' ');
+      break;
+    case VarKind::kDate:
+      v.text->assign(kEmptyDateText);
+      break;
+    case VarKind::kFloat:
+      *v.real = 0;
+      break;
+    case VarKind::kInteger:
+      *v.integer = 0;
+      break;
   }
 }
 
@@ -248,7 +266,9 @@ void SetFieldValueText(const FieldDef& f, const VarField& v, std::string_view te
       *v.text = std::move(s);
       break;
     }
-    case VarKind::kDate: *v.text = std::string(text.substr(0, 10)); break;
+    case VarKind::kDate:
+      *v.text = std::string(text.substr(0, 10));
+      break;
     case VarKind::kFloat:
     case VarKind::kInteger: {
       std::string_view s = text;

@@ -21,7 +21,7 @@ enum class VarKind { kText, kDate, kFloat, kInteger };
 
 struct VarField {
   VarKind kind = VarKind::kText;
-  int width = 0;  // kText only
+  int width = 0;                // kText only
   std::string* text = nullptr;  // kText, kDate
   double* real = nullptr;       // kFloat
   int32_t* integer = nullptr;   // kInteger

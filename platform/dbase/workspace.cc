@@ -15,8 +15,6 @@ namespace {
 constexpr std::string_view kNoCache = " NOCACHE";
 constexpr size_t kReadChunk = 1u << 20;
 constexpr int32_t kPackStep = 256;
-// The change marker of an index whose data file is being replaced as a whole.
-constexpr uint32_t kMarkerWholeFile = 0xFFFFFFFFu;
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -52,6 +50,13 @@ std::string DateText(const DbfDate& d) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", d.month % 100, d.day % 100, d.year % 100);
   return buf;
+}
+
+std::string KeyLengthDetail(int L, const std::string& key) {
+  char len[16];
+  std::snprintf(len, sizeof len, "%3d", L);
+  return "Incorrect keylength returned by user defined key maker.\r\nExpected Length= " +
+         std::string(len) + "\r\nKey= [" + key + "]";
 }
 
 fs::path Beside(const fs::path& p, std::string_view suffix) {
@@ -102,8 +107,8 @@ bool Workspace::Fail(int number, std::string detail) {
 
 bool Workspace::NeedOpen(const char* what) {
   if (Cur() != nullptr) return true;
-  return Fail(kErrInvalidWorkArea, std::string(what) + ": no database in use in work area " +
-                                       std::to_string(current_));
+  return Fail(kErrInvalidWorkArea,
+              std::string(what) + ": no database in use in work area " + std::to_string(current_));
 }
 
 bool Workspace::ReadFailure(Area& a) {
@@ -183,6 +188,9 @@ bool Workspace::USE(std::string_view name, RecordVar var) {
   int err = 0;
   a->file = fs_.Open(a->path, OpenMode::kReadWrite, &err);
   if (!a->file) return Fail(DosErrorFromErrno(err, false), "Unable to open data file: " + a->name);
+  // A packed copy left by a process that died during Pack is litter: the
+  // data file itself was never touched before the rename.
+  if (const fs::path stale = Beside(a->path, ".$PK"); fs_.Exists(stale)) fs_.Remove(stale);
   uint8_t head[kDbfHeaderSize];
   const int64_t got = a->file->ReadAt(0, head, sizeof head);
   if (got < 0) return ReadFailure(*a);
@@ -196,13 +204,14 @@ bool Workspace::USE(std::string_view name, RecordVar var) {
   if (got_block < 0) return ReadFailure(*a);
   std::string why;
   auto layout = DecodeDbfLayout(a->header_block.data(), static_cast<size_t>(got_block), &why);
-  if (!layout) return Fail(kErrCorruptedDataFile, "Data file corrupted: " + a->name + " (" + why + ")");
+  if (!layout)
+    return Fail(kErrCorruptedDataFile, "Data file corrupted: " + a->name + " (" + why + ")");
   a->layout = std::move(*layout);
   const int64_t size = a->file->Size();
   if (size < 0) return ReadFailure(*a);
-  const int64_t need = static_cast<int64_t>(a->layout.header.header_length) +
-                       static_cast<int64_t>(a->layout.header.record_count) *
-                           a->layout.header.record_length;
+  const int64_t need =
+      static_cast<int64_t>(a->layout.header.header_length) +
+      static_cast<int64_t>(a->layout.header.record_count) * a->layout.header.record_length;
   if (a->layout.header.record_count > INT32_MAX - 1 || size < need) {
     return Fail(kErrCorruptedDataFile,
                 "Data file corrupted: " + a->name + " (record count past the end of the file)");
@@ -258,13 +267,7 @@ bool Workspace::KeyFor(Area& a, int order, std::string* key) {
   IndexSlot& s = a.index[static_cast<size_t>(order)];
   *key = s.maker();
   const int L = s.file->key_length();
-  if (static_cast<int>(key->size()) != L) {
-    char len[16];
-    std::snprintf(len, sizeof len, "%3d", L);
-    return Fail(kErrInvalidSize,
-                "Incorrect keylength returned by user defined key maker.\r\nExpected Length= " +
-                    std::string(len) + "\r\nKey= [" + *key + "]");
-  }
+  if (static_cast<int>(key->size()) != L) return Fail(kErrInvalidSize, KeyLengthDetail(L, *key));
   return true;
 }
 
@@ -348,27 +351,25 @@ bool Workspace::Append() {
   const int64_t off = a.RecordOffset(R);
   const int64_t old_size = a.file->Size();
   if (old_size < 0) return ReadFailure(a);
-  std::vector<uint8_t> tail(static_cast<size_t>(std::clamp<int64_t>(old_size - off, 0, rec.size() + 1)));
+  std::vector<uint8_t> tail(
+      static_cast<size_t>(std::clamp<int64_t>(old_size - off, 0, rec.size() + 1)));
   if (!tail.empty() && a.file->ReadAt(off, tail.data(), tail.size()) < 0) return ReadFailure(a);
   auto roll_back = [&]() {
     a.file->Truncate(std::max(old_size, off));
     if (!tail.empty()) a.file->WriteAt(off, tail.data(), tail.size());
   };
-  // 1. Every index says a change is under way.
+  // 1. Every index says it is being changed (once while it is open).
   for (auto& s : a.index) {
-    if (s.file && !s.file->MarkChange(static_cast<uint32_t>(R))) return FailFrom(s.file->fault());
+    if (s.file && !s.file->BeginChange(sync_writes_)) return FailFrom(s.file->fault());
   }
   // 2. The record and the end-of-file byte, past the header's count.
   rec.push_back(kDbfEndOfFile);
   if (!a.file->WriteAt(off, rec.data(), rec.size())) {
     const int err = a.file->LastError();
     roll_back();
-    for (auto& s : a.index) {
-      if (s.file) s.file->MarkChange(0);
-    }
     return WriteFailure(a, err);
   }
-  // 3. The indexes (their markers stay until the data file has the record).
+  // 3. The indexes.
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
     IndexSlot& s = a.index[static_cast<size_t>(o)];
     if (s.file && !s.file->Insert(keys[static_cast<size_t>(o)], R, R)) {
@@ -383,17 +384,16 @@ bool Workspace::Append() {
     roll_back();
     return false;
   }
-  // 5. The indexes' headers, markers cleared.
-  if (any_index && !ClearMarkers(a)) return false;
-  if (!SyncArea(a, true, any_index)) return false;
+  // 5. The indexes' headers. Only the data file is flushed: an index that a
+  // power loss leaves behind the data file carries its change marker.
+  if (any_index && !WriteIndexHeaders(a)) return false;
+  if (!SyncArea(a, true, false)) return false;
   return LoadRecord(a, R);
 }
 
-bool Workspace::ClearMarkers(Area& a) {
+bool Workspace::WriteIndexHeaders(Area& a) {
   for (auto& s : a.index) {
-    if (s.file && s.file->change_marker() != 0 && !s.file->MarkChange(0)) {
-      return FailFrom(s.file->fault());
-    }
+    if (s.file && s.file->changing() && !s.file->WriteHeader()) return FailFrom(s.file->fault());
   }
   return true;
 }
@@ -414,25 +414,23 @@ bool Workspace::Replace() {
     if (!s.file) continue;
     if (!KeyFor(a, o, &keys[static_cast<size_t>(o)])) return false;
     if (keys[static_cast<size_t>(o)] != s.record_key) {
-      if (!s.file->MarkChange(static_cast<uint32_t>(R))) return FailFrom(s.file->fault());
+      if (!s.file->BeginChange(sync_writes_)) return FailFrom(s.file->fault());
       changed_any = true;
     }
   }
   if (!a.file->WriteAt(a.RecordOffset(R), rec.data(), rec.size())) {
-    const int err = a.file->LastError();
-    ClearMarkers(a);
-    return WriteFailure(a, err);
+    return WriteFailure(a, a.file->LastError());
   }
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
     IndexSlot& s = a.index[static_cast<size_t>(o)];
-    if (s.file && s.file->change_marker() != 0 &&
+    if (s.file && keys[static_cast<size_t>(o)] != s.record_key &&
         !s.file->ChangeKey(s.record_key, keys[static_cast<size_t>(o)], R, a.count())) {
       return FailFrom(s.file->fault());
     }
   }
   if (!WriteDbfHeader(a)) return false;
-  if (changed_any && !ClearMarkers(a)) return false;
-  if (!SyncArea(a, true, changed_any)) return false;
+  if (changed_any && !WriteIndexHeaders(a)) return false;
+  if (!SyncArea(a, true, false)) return false;
   return LoadRecord(a, R);
 }
 
@@ -608,7 +606,9 @@ std::string Workspace::FullName() const {
   return (ec ? Cur()->path : p).lexically_normal().string();
 }
 
-DbfDate Workspace::LastUpdate() const { return Cur() ? Cur()->layout.header.last_update : DbfDate{}; }
+DbfDate Workspace::LastUpdate() const {
+  return Cur() ? Cur()->layout.header.last_update : DbfDate{};
+}
 std::string Workspace::LastUpdateText() const { return DateText(LastUpdate()); }
 
 const std::vector<FieldDef>& Workspace::Fields() const {
@@ -711,16 +711,13 @@ bool Workspace::Pack(const PackHooks& hooks) {
   // The open indexes will not match the new file until they are rebuilt: if
   // the process dies in between, the marker has them rebuilt at opening.
   for (auto& s : a.index) {
-    if (s.file && !s.file->MarkChange(kMarkerWholeFile)) {
-      out.reset();
+    if (s.file && !s.file->BeginChange(sync_writes_)) {
       fs_.Remove(tmp);
       return FailFrom(s.file->fault());
     }
   }
-  if (sync_writes_) SyncArea(a, false, true);
   if (!fs_.Rename(tmp, a.path, &err)) {
     fs_.Remove(tmp);
-    ClearMarkers(a);
     return Fail(DosErrorFromErrno(err, true), "Error writing data file: " + a.name);
   }
   if (sync_writes_) fs_.SyncFolder(a.path.parent_path());
@@ -759,7 +756,9 @@ void Workspace::CloseIndexes() {
   Area* a = Cur();
   if (!a) return;
   for (auto& s : a->index) {
-    // Headers are written after every change; closing only lets go.
+    // Headers are written after every change; closing clears the change
+    // marker. When that fails the index is rebuilt at its next opening.
+    if (s.file) s.file->EndChanges(sync_writes_);
     s = IndexSlot{};
   }
   a->order = 0;
@@ -805,13 +804,7 @@ bool Workspace::BuildIndexFile(Area& a, const fs::path& path, const std::string&
     for (int32_t i = 0; i < n; ++i) {
       DecodeInto(a.layout, a.var, buf.data() + static_cast<size_t>(i) * reclen);
       const std::string k = maker();
-      if (k.size() != ul) {
-        char len[16];
-        std::snprintf(len, sizeof len, "%3d", L);
-        return Fail(kErrInvalidSize,
-                    "Incorrect keylength returned by user defined key maker.\r\nExpected Length= " +
-                        std::string(len) + "\r\nKey= [" + k + "]");
-      }
+      if (k.size() != ul) return Fail(kErrInvalidSize, KeyLengthDetail(L, k));
       const size_t at = static_cast<size_t>(r + i - 1) * ul;
       std::memcpy(keys.data() + at, k.data(), ul);
       uint64_t prefix = 0;
@@ -879,14 +872,16 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
   IndexSlot& s = a.index[static_cast<size_t>(order)];
   s = IndexSlot{};
   const int32_t keep_record = a.eof ? 0 : a.recno;
+  // A build left half-way by a process that died never replaced the index.
+  if (const fs::path stale = Beside(path, ".$IX"); fs_.Exists(stale)) fs_.Remove(stale);
   for (int attempt = 0; attempt < 2; ++attempt) {
     int err = 0;
     auto file = fs_.Open(path, OpenMode::kReadWrite, &err);
     if (!file) return Fail(DosErrorFromErrno(err, false), "Unable to open index: " + name);
     KitError fault;
-    auto ix = IndexFile::Open(std::move(file), name, cached, {current_, order}, &fault);
+    auto ix = IndexFile::Open(std::move(file), name, cached, {current_, order}, a.count(), &fault);
     if (!ix) return FailFrom(fault);
-    if (ix->change_marker() == 0) {
+    if (ix->header().change_marker == 0) {
       s.file = std::move(ix);
       break;
     }
@@ -904,34 +899,33 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
   }
   s.path = path;
   s.maker = std::move(maker);
+  // The key maker must give the file's key length, and the index must count
+  // the data file's records. The slot is let go before the report.
+  const std::string key = s.maker();
+  if (static_cast<int>(key.size()) != s.file->key_length()) {
+    const int L = s.file->key_length();
+    s = IndexSlot{};
+    return Fail(kErrInvalidSize, KeyLengthDetail(L, key));
+  }
+  if (s.file->header().record_count != a.count()) {
+    s = IndexSlot{};
+    return Fail(kErrCorruptedIndex, "Index file corrupted. \r\nRecord count mismatch between " +
+                                        name + " and " + a.name);
+  }
+  s.record_key = a.eof ? std::string() : key;
   if (order == 1) {
+    // The first index controls the order and stands on its first record.
     a.order = 1;
     const int32_t n = s.file->FirstNode();
     if (n < 0) {
       KitError f = s.file->fault();
       s = IndexSlot{};
+      a.order = 0;
       return FailFrom(f);
     }
-    if (n > 0) {
-      if (!PositionOnNode(a, n)) return false;
-    } else {
-      LoadBlank(a);
-      a.bof = true;
-    }
-  }
-  // The key maker must give the file's key length.
-  std::string key;
-  if (!KeyFor(a, order, &key)) {
-    s = IndexSlot{};
-    if (a.order == order) a.order = 0;
-    return false;
-  }
-  s.record_key = a.eof ? std::string() : key;
-  if (s.file->header().record_count != a.count()) {
-    s = IndexSlot{};
-    if (a.order == order) a.order = 0;
-    return Fail(kErrCorruptedIndex, "Index file corrupted. \r\nRecord count mismatch between " +
-                                        name + " and " + a.name);
+    if (n > 0) return PositionOnNode(a, n);
+    LoadBlank(a);
+    a.bof = true;
   }
   a.cur_node = 0;
   return true;

@@ -6,10 +6,11 @@
 // Every change the caller makes (Append, Replace, DeleteRec, RecallRec,
 // Pack) is on disk when the call returns: the record, the data file's
 // header (record count, date of last update) and every open index with its
-// header. With sync on (the default) the files are also flushed to the
-// device. A process killed at any moment leaves files that open again: an
-// index caught in the middle of a change carries a change marker in its
-// header and is rebuilt from the data file when it is next opened.
+// header. With sync on (the default) the data file is also flushed to the
+// device. A process killed at any moment (or a power loss) leaves files that
+// open again with every accepted record: an index carries a change marker in
+// its header from its first change until it is closed, and an index found
+// with the marker set is rebuilt from the data file when it is opened.
 //
 // Errors: every failure is formatted as the kit's error report. With halt on
 // error on (the default, ZOL's setting) it goes to the FatalErrorHandler,
@@ -117,9 +118,9 @@ class Workspace {
   // question was answered no or the Pack was stopped (no error).
   bool Pack(const PackHooks& hooks = {});
 
-  std::string FullName() const;     // the data file's full path name
-  DbfDate LastUpdate() const;       // the header's date of last update
-  std::string LastUpdateText() const;  // as MM/DD/YY
+  std::string FullName() const;                 // the data file's full path name
+  DbfDate LastUpdate() const;                   // the header's date of last update
+  std::string LastUpdateText() const;           // as MM/DD/YY
   const std::vector<FieldDef>& Fields() const;  // of the current area's file
   // The current record variable's field i (0-based) as text of the field's
   // width, and back (for tables that do not know the record's type).
@@ -178,7 +179,7 @@ class Workspace {
                       KeyMaker& maker, int* key_length);
   bool OpenIndex(Area& a, int order, const std::filesystem::path& path, const std::string& name,
                  bool cached, KeyMaker maker);
-  bool ClearMarkers(Area& a);
+  bool WriteIndexHeaders(Area& a);
 
   FileSystem& fs_;
   const platform::Clock& clock_;

@@ -37,7 +37,9 @@ class FaultyFileSystem final : public dbase::FileSystem {
    public:
     FaultyFile(std::unique_ptr<dbase::File> inner, std::string path, FaultyFileSystem* owner)
         : inner_(std::move(inner)), path_(std::move(path)), owner_(owner) {}
-    int64_t ReadAt(int64_t off, void* buf, size_t n) override { return inner_->ReadAt(off, buf, n); }
+    int64_t ReadAt(int64_t off, void* buf, size_t n) override {
+      return inner_->ReadAt(off, buf, n);
+    }
     bool WriteAt(int64_t off, const void* buf, size_t n) override {
       const std::string& s = owner_->suffix_;
       if (!s.empty() && path_.size() >= s.size() &&
