@@ -2,6 +2,11 @@
 // driven by keys and signals, and its screen is read through libvterm.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "e2e/pty_program.h"
 
@@ -13,8 +18,6 @@ class ScreenDemoTest : public ::testing::Test {
   void SetUp() override {
     ProgramSpec spec;
     spec.path = TestProgramPath("screen_demo");
-    // The sanitizer build: ncurses keeps some memory until exit on purpose.
-    spec.env.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
     std::string error;
     demo_ = PtyProgram::Start(spec, error);
     ASSERT_NE(demo_, nullptr) << error;
@@ -117,6 +120,23 @@ TEST_F(ScreenDemoTest, MessageAfterTheEndIsSeen) {
   EXPECT_TRUE(demo_->WaitForText("COM1 not installed.")) << demo_->ScreenText();
 }
 
+TEST_F(ScreenDemoTest, ExitFromAnywhereGivesTheTerminalBack) {
+  demo_->Send("e");
+  const ExitStatus st = demo_->WaitExit();
+  EXPECT_TRUE(st.exited);
+  EXPECT_EQ(st.code, 3);
+  ExpectGivenBack("after exit(3)");
+}
+
+TEST_F(ScreenDemoTest, CtrlLRepaintsEverything) {
+  const size_t before = demo_->BytesReceived();
+  ExpectKeys("\x0c", "0C");
+  demo_->WaitQuiet(50);
+  EXPECT_GT(demo_->BytesReceived() - before, static_cast<size_t>(2000));  // all 2000 cells
+  EXPECT_EQ(demo_->RowText(1), "ZOL screen demo");
+  EXPECT_EQ(demo_->RowText(2), "☺☻♥•◘○◙♪←▼↑↓⌂■╔═╗éß");
+}
+
 TEST_F(ScreenDemoTest, TermAndHupEndThroughTheNormalPath) {
   for (int sig : {SIGTERM, SIGHUP}) {
     SetUp();
@@ -149,6 +169,23 @@ TEST_F(ScreenDemoTest, CrashFromOutsideGivesTheTerminalBack) {
   EXPECT_FALSE(st.timed_out);
   EXPECT_FALSE(st.exited && st.code == 0);
   ExpectGivenBack("after an outside SIGSEGV");
+}
+
+}  // namespace
+}  // namespace zol::e2e
+
+namespace zol::e2e {
+namespace {
+
+TEST(ScreenDemoWithoutATerminal, RefusesWithAMessage) {
+  const std::string out = ::testing::TempDir() + "/screen_demo_no_tty.txt";
+  const std::string cmd = TestProgramPath("screen_demo") + " </dev/null >" + out + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream in(out);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("ZOL needs a terminal"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // fixed screen of glyphs and colours, and shows the key bytes it reads.
 //
 // Keys: q ends normally; x ends with a message for the user after the
-// terminal is given back; s crashes with SIGSEGV; b flips one character
+// terminal is given back; e calls exit(3) at once, as a fatal error report
+// would; s crashes with SIGSEGV; b flips one character
 // (column 40, row 12) between A and B and changes nothing else. SIGTERM and
 // SIGHUP end it through its normal path with exit code 0.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/clock.h"
@@ -86,6 +88,7 @@ int main() {
         break;
       }
       if (k == 's') std::raise(SIGSEGV);
+      if (k == 'e') std::exit(3);
       if (k == 'b') {
         const int cell = CellIndex(40, 12);
         screen.SetChar(cell, screen.CharAt(cell) == 'A' ? 'B' : 'A');
