@@ -28,6 +28,9 @@ std::optional<uint8_t> UnicodeToCp437(char32_t cp);
 // a-umlaut 84h to 8Eh, a-ring 86h to 8Fh, ae 91h to 92h, o-umlaut 94h to 99h,
 // n-tilde A4h to A5h). Every other byte is returned unchanged.
 uint8_t UpperCaseCp437(uint8_t b);
+inline char UpperCaseCp437(char c) {
+  return static_cast<char>(UpperCaseCp437(static_cast<uint8_t>(c)));
+}
 std::string UpperCaseCp437(std::string_view text);
 
 // Appends the UTF-8 form of `cp` to `out`.

@@ -1,4 +1,4 @@
-// Shows the text screen model on a real output device. The ncurses terminal
+// Shows the text screen model on a real output device. The terminal
 // display (terminal_display.h) is the one the program uses; tests use a
 // display that shows nothing and read the model instead.
 #pragma once

@@ -3,60 +3,42 @@
 namespace zol::platform {
 
 namespace {
-// PC colour 0-7 to curses: black, blue, green, cyan, red, magenta, brown (curses yellow),
-// light grey (curses white).
-constexpr int kPcToCurses[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// PC colour 0-7 to terminal order: black, blue, green, cyan, red, magenta,
+// brown (the terminal's yellow), light grey (its white).
+constexpr int kPcToTerminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
-PaletteKind ChoosePalette(bool has_colours, int colours, int pairs) {
-  if (!has_colours || colours < 8 || pairs < 64) return PaletteKind::kMonochrome;
-  if (colours >= 16 && pairs >= 129) return PaletteKind::kSixteen;
-  if (pairs >= 65) return PaletteKind::kEight;
-  return PaletteKind::kEightShared;
+PaletteKind ChoosePalette(int colours) {
+  if (colours >= 16) return PaletteKind::kSixteen;
+  if (colours >= 8) return PaletteKind::kEight;
+  return PaletteKind::kMonochrome;
 }
 
-int CursesColour(int pc_colour) {
+int TerminalColour(int pc_colour) {
   pc_colour &= 15;
-  return kPcToCurses[pc_colour & 7] + (pc_colour >= 8 ? 8 : 0);
+  return kPcToTerminal[pc_colour & 7] + (pc_colour >= 8 ? 8 : 0);
 }
 
-CellStyle StyleForAttr(uint8_t attr, PaletteKind kind) {
+Pen PenForAttr(uint8_t attr, PaletteKind kind) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
-  CellStyle s;
+  Pen p;
   switch (kind) {
     case PaletteKind::kMonochrome:
-      s.bold = fg >= 8;
-      s.reverse = bg != 0;
-      break;
-    case PaletteKind::kEightShared:
-      // Pair 0 cannot be redefined; it is the terminal's default, light grey on black.
-      s.pair = bg * 8 + (7 - (fg & 7));
-      s.bold = fg >= 8;
+      p.bold = fg >= 8;
+      p.reverse = bg != 0;
       break;
     case PaletteKind::kEight:
-      s.pair = 1 + bg * 8 + (fg & 7);
-      s.bold = fg >= 8;
+      p.fg = TerminalColour(fg & 7);
+      p.bg = TerminalColour(bg);
+      p.bold = fg >= 8;
       break;
     case PaletteKind::kSixteen:
-      s.pair = 1 + bg * 16 + fg;
+      p.fg = TerminalColour(fg);
+      p.bg = TerminalColour(bg);
       break;
   }
-  return s;
-}
-
-std::vector<PairDefinition> PairsToDefine(PaletteKind kind) {
-  std::vector<PairDefinition> out;
-  const int fgs = kind == PaletteKind::kSixteen ? 16 : 8;
-  if (kind == PaletteKind::kMonochrome) return out;
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < fgs; ++fg) {
-      const CellStyle s = StyleForAttr(static_cast<uint8_t>(bg << 4 | fg), kind);
-      if (s.pair == 0) continue;
-      out.push_back({s.pair, CursesColour(fg), CursesColour(bg)});
-    }
-  }
-  return out;
+  return p;
 }
 
 }  // namespace zol::platform

@@ -1,48 +1,40 @@
-// The sixteen PC text colours on a curses terminal: which colour pairs to
-// define and which pair and attributes show a PC attribute byte. The PC
-// orders its colours black, blue, green, cyan, red, magenta, brown, light
-// grey; curses orders them black, red, green, yellow, blue, magenta, cyan,
-// white, so every colour is mapped. Bright foregrounds (8-15) use the
-// terminal's bright colours when it has sixteen, bold otherwise;
-// backgrounds use only the low three bits.
+// The sixteen PC text colours on a terminal: the terminal colours and
+// attributes that show a PC attribute byte. The PC orders its colours black,
+// blue, green, cyan, red, magenta, brown, light grey; terminals (and curses)
+// order them black, red, green, yellow, blue, magenta, cyan, white, so every
+// colour is mapped. Bright foregrounds (8-15) use the terminal's bright
+// colours when it has sixteen, bold otherwise; backgrounds use only the low
+// three bits (the blink bit is not shown).
 //
-// Pure functions of the terminal's colour count and pair count (probed once
-// at start, terminal_probe.h); used from the main loop's thread.
+// Pure functions of the terminal's colour count (probed once at start,
+// terminal_probe.h); used from the main loop's thread.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace zol::platform {
 
 enum class PaletteKind {
-  kMonochrome,   // no colours: bold for bright, reverse for a background
-  kEightShared,  // 8 colours and only 64 pairs: light grey on black uses the default pair 0
-  kEight,        // 8 colours, bright foregrounds bold
-  kSixteen,      // 16 colours or more and at least 129 pairs
+  kMonochrome,  // no colours: bold for bright, reverse for a background
+  kEight,       // 8 colours, bright foregrounds bold
+  kSixteen,     // 16 colours or more
 };
 
-PaletteKind ChoosePalette(bool has_colours, int colours, int pairs);
+// `colours` is the terminal description's colour count (0 or -1 for none).
+PaletteKind ChoosePalette(int colours);
 
-// The curses colour number of PC colour 0-15.
-int CursesColour(int pc_colour);
+// The terminal colour number (curses order) of PC colour 0-15.
+int TerminalColour(int pc_colour);
 
-struct CellStyle {
-  int pair = 0;
+// How one cell is drawn: terminal colour numbers (-1 in monochrome) and attributes.
+struct Pen {
+  int fg = -1;
+  int bg = -1;
   bool bold = false;
   bool reverse = false;
-  bool operator==(const CellStyle&) const = default;
+  bool operator==(const Pen&) const = default;
 };
 
-CellStyle StyleForAttr(uint8_t attr, PaletteKind kind);
-
-struct PairDefinition {
-  int pair = 0;
-  int foreground = 0;  // curses colour numbers
-  int background = 0;
-};
-
-// The pairs StyleForAttr refers to, to be defined with init_pair.
-std::vector<PairDefinition> PairsToDefine(PaletteKind kind);
+Pen PenForAttr(uint8_t attr, PaletteKind kind);
 
 }  // namespace zol::platform

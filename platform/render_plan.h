@@ -1,7 +1,7 @@
 // The pure half of the terminal renderer: what must be written to bring the
 // terminal from the image it shows to the image it should show, and the
-// notice a terminal too small for the screen gets instead. TerminalDisplay
-// (terminal_display.h) carries the plan out through ncurses; tests check the
+// notice a terminal too small for the screen gets instead. ScreenWriter
+// (screen_writer.h) turns the plan into terminal bytes; tests check the
 // plan directly, without a terminal.
 //
 // Pure functions; used from the main loop's thread.

@@ -1,6 +1,5 @@
 #include "platform/terminal_session.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
+#include "platform/screen.h"
 #include "platform/terminal_probe.h"
 
 namespace zol::platform {
@@ -173,36 +174,22 @@ bool TerminalSession::Take(std::string& error) {
   g_signals.resumed = 0;
   g_signals.repaint = 1;
   SetRestoreSequence(FallbackRestoreSequence());
-  // Before ncurses starts: it installs handlers of its own only where it
-  // finds the default one, and its handlers would exit from the handler.
   InstallHandlers();
   g_signals.armed = 1;
 
-  SelectUtf8Locale();
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
+  TerminalAnswers answers;
+  if (!ProbeTerminal(out_fd_, answers, error)) {
     g_signals.armed = 0;
     RestoreHandlers();
-    tcsetattr(in_fd_, TCSANOW, &g_signals.saved);
-    const char* term = std::getenv("TERM");
-    error = std::string("ZOL cannot drive this terminal: its type (TERM=") +
-            (term != nullptr ? term : "") + ") is unknown.";
     return false;
   }
-  screen_ = screen;
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, FALSE);  // the key decoder reads the escape sequences itself
-  meta(stdscr, TRUE);     // eight-bit input for UTF-8
-  intrflush(stdscr, FALSE);
-  typeahead(-1);  // never cut an update short because a key is waiting
-  leaveok(stdscr, FALSE);
+  strings_ = std::make_unique<TerminalStrings>(std::move(answers.strings));
+  SetRestoreSequence(answers.restore_sequence);
 
-  // Raw as the key decoder needs it, whatever ncurses' raw() leaves: no
-  // signal keys, no flow control, no CR/LF translation, no literal-next.
+  // Raw input for the key decoder: no signal keys, no flow control, no CR/LF
+  // translation, no literal-next, eight bits; output processing stays as the
+  // user had it.
   termios t = g_signals.saved;
-  tcgetattr(in_fd_, &t);
   t.c_iflag &= ~(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
   t.c_lflag &= ~(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
   t.c_cflag = (t.c_cflag & ~CSIZE) | CS8;
@@ -210,16 +197,7 @@ bool TerminalSession::Take(std::string& error) {
   t.c_cc[VTIME] = 0;
   tcsetattr(in_fd_, TCSANOW, &t);
   g_signals.raw = t;
-  def_prog_mode();
-
-  if (has_colors()) start_color();
-  const TerminalAnswers answers = ProbeTerminal();
-  palette_ = answers.palette;
-  for (const PairDefinition& p : PairsToDefine(palette_)) {
-    init_pair(static_cast<short>(p.pair), static_cast<short>(p.foreground),
-              static_cast<short>(p.background));
-  }
-  SetRestoreSequence(answers.restore_sequence);
+  Write(answers.enter_sequence);
 
   active_ = true;
   g_signals.active = this;
@@ -241,10 +219,9 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::Restore() {
   if (!active_) return;
   g_signals.armed = 0;
-  endwin();
+  Write(std::string_view(g_signals.restore, g_signals.restore_len));
   tcsetattr(in_fd_, TCSADRAIN, &g_signals.saved);
-  delscreen(static_cast<SCREEN*>(screen_));
-  screen_ = nullptr;
+  ReleaseTerminal();
   RestoreHandlers();
   active_ = false;
   g_signals.active = nullptr;
@@ -252,6 +229,8 @@ void TerminalSession::Restore() {
   WriteAll(out_fd_, after_restore_);
   after_restore_.clear();
 }
+
+void TerminalSession::Write(std::string_view bytes) { WriteAll(out_fd_, bytes); }
 
 void TerminalSession::PrintAfterRestore(std::string_view text) {
   if (active_) {
@@ -293,8 +272,8 @@ void TerminalSession::Size(int& cols, int& rows) const {
     cols = ws.ws_col;
     rows = ws.ws_row;
   } else {
-    cols = COLS;
-    rows = LINES;
+    cols = kScreenCols;
+    rows = kScreenRows;
   }
 }
 

@@ -1,12 +1,12 @@
 // TerminalSession: ZOL's hold on the user's terminal. Starting it saves the
-// terminal's settings, switches to the alternate screen and raw input
+// terminal's settings, reads the terminal's description (terminfo, through
+// terminal_probe.h), switches to the alternate screen and to raw input
 // (Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys, not signals or flow
-// control) through ncurses; Restore gives everything back exactly as it
-// was. Every way out restores: Restore or the destructor, exit() (an atexit
-// hook), SIGTERM and SIGHUP (through the program's own shutdown, see below),
-// and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL, whose
-// handler puts back the saved settings with async-signal-safe calls only
-// and then lets the signal take its default course.
+// control); Restore gives everything back exactly as it was. Every way out restores: Restore or the
+// destructor, exit() (an atexit hook), SIGTERM and SIGHUP (through the program's own shutdown, see
+// below), and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL, whose handler puts
+// back the saved settings with async-signal-safe calls only and then lets the signal take its
+// default course.
 //
 // SIGTERM and SIGHUP do not end the process from the handler: they set a
 // flag and wake the event wait through a self-pipe (WakeFd). The console
@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc_palette.h"
+#include "platform/screen_writer.h"
 #include "platform/stop_source.h"
 
 namespace zol::platform {
@@ -73,7 +73,10 @@ class TerminalSession final : public StopSource {
 
   // The terminal's size now.
   void Size(int& cols, int& rows) const;
-  PaletteKind Palette() const { return palette_; }
+  // Its control strings, for the display.
+  const TerminalStrings& Strings() const { return *strings_; }
+  // Writes to the terminal (all of it, waiting as long as that takes).
+  void Write(std::string_view bytes);
 
  private:
   TerminalSession() = default;
@@ -83,8 +86,7 @@ class TerminalSession final : public StopSource {
   int in_fd_ = 0;
   int out_fd_ = 1;
   int wake_read_ = -1;
-  PaletteKind palette_ = PaletteKind::kMonochrome;
-  void* screen_ = nullptr;  // the ncurses SCREEN
+  std::unique_ptr<TerminalStrings> strings_;
   std::string after_restore_;
 };
 

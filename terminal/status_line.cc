@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "terminal/clock_zone.h"
-#include "terminal/cp437_case.h"
+#include "platform/cp437.h"
 #include "terminal/line_input.h"
 #include "terminal/modes.h"
 #include "terminal/regions.h"
@@ -226,7 +226,7 @@ void PromptSelcall(Zol& z) {
   WriteCellsAt(z.screen, 1, row, "AMTOR " + AmtorStateText(z));
   WriteCellsAt(z.screen, kSelcallQuestionCol, row, kSelcallQuestion);
   CursorTo(z.screen, {kSelcallQuestionCol + static_cast<int>(kSelcallQuestion.size()), row});
-  z.ts.Selcall = UpperCaseCp437(ReadLine(z, kSelcallMax));
+  z.ts.Selcall = platform::UpperCaseCp437(ReadLine(z, kSelcallMax));
   AmtorStandby(z, z.ts.Selcall);
 }
 

@@ -1,0 +1,91 @@
+#include "databases/log_record.h"
+
+namespace zol::databases {
+
+const std::vector<dbase::FieldDef>& LogbookFields() {
+  static const std::vector<dbase::FieldDef> kFields = {
+      {"CALLSIGN", 'C', 9, 0}, {"NAME", 'C', 10, 0},    {"DATE", 'D', 0, 0},
+      {"TIME", 'C', 5, 0},     {"FREQ", 'N', 10, 5},    {"POWER", 'N', 4, 0},
+      {"MODE", 'C', 3, 0},     {"RST_OUT", 'C', 3, 0},  {"RST_IN", 'C', 3, 0},
+      {"COMMENT", 'C', 30, 0}, {"QSL_SENT", 'D', 0, 0}, {"QSL_RCVD", 'D', 0, 0},
+  };
+  return kFields;
+}
+
+const std::vector<dbase::FieldDef>& CallListFields() {
+  static const std::vector<dbase::FieldDef> kFields = {
+      {"NAME", 'C', 10, 0}, {"ROUTING", 'C', 30, 0}, {"COMMENT", 'C', 30, 0}};
+  return kFields;
+}
+
+dbase::RecordVar LogRecordVar(LogRecord& r) {
+  dbase::RecordVar v(&r.Deleted);
+  v.Text(&r.CALLSIGN, 9)
+      .Text(&r.NAME, 10)
+      .Date(&r.DATE)
+      .Text(&r.TIME, 5)
+      .Float(&r.FREQ)
+      .Integer(&r.POWER)
+      .Text(&r.MODE, 3)
+      .Text(&r.RST_OUT, 3)
+      .Text(&r.RST_IN, 3)
+      .Text(&r.COMMENT, 30)
+      .Date(&r.QSL_SENT)
+      .Date(&r.QSL_RCVD);
+  return v;
+}
+
+dbase::RecordVar CallListRecordVar(CallListRecord& r) {
+  dbase::RecordVar v(&r.Deleted);
+  v.Text(&r.NAME, 10).Text(&r.ROUTING, 30).Text(&r.COMMENT, 30);
+  return v;
+}
+
+namespace {
+char At(const std::string& s, size_t one_based) {
+  return one_based <= s.size() ? s[one_based - 1] : ' ';
+}
+}  // namespace
+
+std::string LogDateTimeKey(const LogRecord& r) {
+  std::string key;
+  key.reserve(kLogDateTimeKeyLength);
+  for (size_t pos : {7, 8, 1, 2, 4, 5}) key += At(r.DATE, pos);
+  for (size_t pos = 1; pos <= 5; ++pos) key += At(r.TIME, pos);
+  return key;
+}
+
+uint8_t UpCaseCp437(uint8_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
+  switch (c) {
+    case 0x81:
+      return 0x9A;  // u umlaut
+    case 0x82:
+      return 0x90;  // e acute
+    case 0x84:
+      return 0x8E;  // a umlaut
+    case 0x86:
+      return 0x8F;  // a ring
+    case 0x87:
+      return 0x80;  // c cedilla
+    case 0x91:
+      return 0x92;  // ae
+    case 0x94:
+      return 0x99;  // o umlaut
+    case 0xA4:
+      return 0xA5;  // n tilde
+    default:
+      return c;
+  }
+}
+
+std::string LogCallsignKey(const LogRecord& r) {
+  std::string key;
+  key.reserve(kLogCallsignKeyLength);
+  for (size_t pos = 1; pos <= kLogCallsignKeyLength; ++pos) {
+    key += static_cast<char>(UpCaseCp437(static_cast<uint8_t>(At(r.CALLSIGN, pos))));
+  }
+  return key;
+}
+
+}  // namespace zol::databases

@@ -1,0 +1,116 @@
+// A process killed at any moment leaves files that open again without an
+// error and with every record whose Append had returned.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+
+#include "platform/dbase/dbase_test_util.h"
+
+namespace zol::dbase {
+namespace {
+
+using testutil::KitTest;
+using testutil::Pad;
+
+std::string NameFor(char tag, int32_t r) { return Pad(tag + std::to_string(r), 10); }
+
+class CrashTest : public KitTest {
+ protected:
+  KeyMaker CountKey() {
+    return [this] {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%04d", p_.COUNT % 10000);
+      return std::string(buf);
+    };
+  }
+  void OpenWithIndexes() {
+    ASSERT_TRUE(ws_->USE("PEOPLE", p_.Var()));
+    ASSERT_TRUE(ws_->SET_INDEX_TO(1, "NAMES", NameKey()));
+    ASSERT_TRUE(ws_->SET_INDEX_TO(2, "COUNTS", CountKey()));
+  }
+  // The child: appends records (and now and then renames an older one)
+  // until it is killed, writing each accepted record number to `fd`.
+  [[noreturn]] void Child(int fd, unsigned seed) {
+    try {
+      NewWorkspace();
+      OpenWithIndexes();
+      std::mt19937 rng(seed);
+      while (true) {
+        ws_->ClearRecord();
+        const int32_t r = ws_->RecCount() + 1;
+        p_.NAME = NameFor('R', r);
+        p_.COUNT = r % 10000;
+        ws_->Append();
+        if (write(fd, &r, sizeof r) != sizeof r) _exit(3);
+        if (rng() % 4 == 0) {
+          const int32_t old = static_cast<int32_t>(1 + rng() % static_cast<unsigned>(r));
+          ws_->GO(old);
+          p_.NAME = NameFor(p_.NAME[0] == 'R' ? 'S' : 'R', old);
+          ws_->Replace();
+        }
+      }
+    } catch (...) {
+      _exit(2);
+    }
+  }
+};
+
+TEST_F(CrashTest, KilledWhileAppendingLosesNoAcceptedRecord) {
+  MakePeople({});
+  ASSERT_TRUE(ws_->Index_On("NAMES", NameKey()));
+  ws_->CloseIndexes();
+  ASSERT_TRUE(ws_->Index_On("COUNTS", CountKey()));
+  ws_->CloseAll();
+  std::mt19937 rng(42);
+  int32_t accepted = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      Child(fds[1], static_cast<unsigned>(round));
+    }
+    close(fds[1]);
+    const int wait_for = 20 + static_cast<int>(rng() % 200);
+    int32_t r = 0;
+    for (int i = 0; i < wait_for && read(fds[0], &r, sizeof r) == sizeof r; ++i) accepted = r;
+    // Let it run a moment more, so the kill lands anywhere in a call.
+    usleep(static_cast<useconds_t>(rng() % 3000));
+    kill(pid, SIGKILL);
+    while (read(fds[0], &r, sizeof r) == sizeof r) accepted = r;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+
+    NewWorkspace();
+    OpenWithIndexes();
+    const int32_t count = ws_->RecCount();
+    ASSERT_GE(count, accepted);
+    for (int32_t rec = 1; rec <= count; ++rec) {
+      ASSERT_TRUE(ws_->GO(rec));
+      ASSERT_TRUE(p_.NAME == NameFor('R', rec) || p_.NAME == NameFor('S', rec)) << p_.NAME;
+      ASSERT_EQ(p_.COUNT, rec % 10000);
+    }
+    for (int order : {1, 2}) {
+      std::string why;
+      ASSERT_TRUE(ws_->IndexOf(order)->CheckInvariants(count, &why)) << why;
+    }
+    ASSERT_TRUE(ws_->GO(accepted));
+    const std::string name = p_.NAME;
+    ASSERT_TRUE(ws_->FIND(name));
+    EXPECT_TRUE(ws_->Found());
+    EXPECT_EQ(ws_->RecNo(), accepted);
+    ws_->CloseAll();
+  }
+}
+
+}  // namespace
+}  // namespace zol::dbase

@@ -1,0 +1,144 @@
+// One open index file: the binary search tree of the index format
+// (index_format.h) with the operations the workspace runs on it: open with
+// its checks, walking in key order, FIND with partial keys, insertion, key
+// change and deletion, and the balanced build. Every change is written to the
+// file at once; the header is written after every change as well, so the
+// file on disk always agrees with the data file once a kit call returns.
+//
+// Unless opened with " NOCACHE", all nodes are held in memory as a
+// write-through cache (a mirror of the file), which keeps walks and searches
+// off the disk. Walks are bounded by the node count, so a damaged file with
+// a link loop is reported instead of hanging. Owned by a work area of the
+// Workspace; main loop's thread only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dbase/fatal_error.h"
+#include "platform/dbase/file_system.h"
+#include "platform/dbase/index_format.h"
+
+namespace zol::dbase {
+
+// A key and its record number, as the build sorts them.
+struct IndexEntry {
+  std::string key;
+  int32_t record = 0;
+};
+
+class IndexFile {
+ public:
+  // Where the index is used, for the texts of error reports.
+  struct Place {
+    int area = 0;
+    int order = 0;
+  };
+
+  // Opens an index file that `file` holds: reads and checks the header and,
+  // when cached, loads and checks the whole tree against the data file's
+  // `data_count` records. `name` is the name used in error texts. Returns
+  // null with the fault set in *fault. A file with its change marker set is
+  // returned unchecked, for the caller to rebuild.
+  static std::unique_ptr<IndexFile> Open(std::unique_ptr<File> file, std::string name, bool cached,
+                                         Place place, int32_t data_count, KitError* fault);
+
+  // Writes a complete index file of key length `key_length` over `sorted`
+  // (sorted by key, then record number) into `file`: the header with
+  // `record_count` and the tree by the balanced procedure. Returns false with
+  // the fault set.
+  static bool WriteBalanced(File& file, int key_length, const std::vector<uint8_t>& keys,
+                            const std::vector<int32_t>& records, int32_t record_count,
+                            const std::string& name, KitError* fault);
+
+  const std::string& name() const { return name_; }
+  int key_length() const { return key_length_; }
+  const IndexHeader& header() const { return header_; }
+  bool cached() const { return cached_; }
+  int32_t node_count() const { return node_count_; }  // records of the file, header included
+  const KitError& fault() const { return fault_; }
+  void set_place(Place p) { place_ = p; }
+
+  // Before the first change while open: sets the change marker in the
+  // header (flushed to the device with `sync`), so that a process that dies
+  // before EndChanges leaves an index that is rebuilt at its next opening.
+  bool BeginChange(bool sync);
+  // At closing: clears the marker again when it was set.
+  bool EndChanges(bool sync);
+  bool changing() const { return changing_; }
+  bool WriteHeader();
+  bool Sync();
+
+  // Walking. Node 0 means none (an empty index, or past the end).
+  int32_t FirstNode();
+  int32_t LastNode();
+  int32_t NextNode(int32_t node);
+  int32_t PrevNode(int32_t node);
+  int32_t RecordOf(int32_t node);
+  // The node holding `key` with record number `record`; 0 with the fault set
+  // (254 "Stored Key ... not found." or "Record number ... not found in index.").
+  int32_t FindEntry(const std::string& key, int32_t record);
+  // FIND: the first node whose key begins with `text` (cut to the key
+  // length); 0 when there is none. Fails (returns -1) on a damaged file.
+  int32_t Search(std::string_view text);
+
+  // Upkeep. `data_count` is the data file's record count after the change.
+  bool Insert(const std::string& key, int32_t record, int32_t data_count);
+  bool ChangeKey(const std::string& old_key, const std::string& new_key, int32_t record,
+                 int32_t data_count);
+
+  // Checks every invariant of the format (for tests and the open check):
+  // tree shape, parent links, node numbers, key order, one entry per record.
+  bool CheckInvariants(int32_t data_count, std::string* why);
+  // All entries in key order (for tests).
+  std::vector<IndexEntry> Entries();
+
+  // The first and last entries' keys, as the header's first and last records.
+  const std::string& first_key() const { return first_key_; }
+  const std::string& last_key() const { return last_key_; }
+
+ private:
+  struct Node {
+    IndexNodeLinks l;
+    uint8_t key[kIndexMaxKeyLength];
+  };
+
+  IndexFile() = default;
+  bool Get(int32_t n, Node* out);
+  bool Put(int32_t n, const Node& node);
+  int Compare(const Node& node, const std::string& key) const;
+  bool Fail(int number, std::string detail);
+  bool Corrupted();
+  bool ReadFailure();
+  bool WriteFailure();
+  bool InvalidNode();
+  // Recomputes first/last records, keys and nodes by walking.
+  bool RefreshEnds();
+  bool DeleteNode(int32_t d);
+  int32_t NewNodeNumber();
+
+  std::unique_ptr<File> file_;
+  std::string name_;
+  Place place_;
+  int key_length_ = 0;
+  size_t node_size_ = 0;
+  IndexHeader header_;
+  bool cached_ = true;
+  int32_t node_count_ = 0;
+  // The cache: links and keys of nodes 0..node_count_-1 (0 unused).
+  std::vector<IndexNodeLinks> links_;
+  std::vector<uint8_t> keys_;
+  std::vector<uint8_t> io_;  // one node record for reads and writes
+  int32_t first_node_ = 0;
+  int32_t last_node_ = 0;
+  std::string first_key_;
+  std::string last_key_;
+  int32_t free_node_ = 0;  // the one free-node slot
+  bool changing_ = false;  // the change marker is set on disk
+  KitError fault_;
+};
+
+}  // namespace zol::dbase

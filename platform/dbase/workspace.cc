@@ -1,0 +1,991 @@
+#include "platform/dbase/workspace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dbase/coding.h"
+#include "platform/dos_path.h"
+
+namespace zol::dbase {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kNoCache = " NOCACHE";
+constexpr size_t kReadChunk = 1u << 20;
+constexpr int32_t kPackStep = 256;
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// The name with `ext` added when its last part has no ".".
+std::string WithExtension(std::string_view name, std::string_view ext) {
+  std::string n(name);
+  const size_t slash = n.find_last_of("/\\");
+  const size_t dot = n.find('.', slash == std::string::npos ? 0 : slash + 1);
+  if (dot == std::string::npos) n += ext;
+  return n;
+}
+
+// Splits a trailing " NOCACHE" off an index name.
+std::string_view StripNoCache(std::string_view name, bool* cached) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  *cached = true;
+  if (name.size() >= kNoCache.size() &&
+      Upper(name.substr(name.size() - kNoCache.size())) == kNoCache) {
+    *cached = false;
+    name.remove_suffix(kNoCache.size());
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  }
+  return name;
+}
+
+std::string DateText(const DbfDate& d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", d.month % 100, d.day % 100, d.year % 100);
+  return buf;
+}
+
+std::string KeyLengthDetail(int L, const std::string& key) {
+  char len[16];
+  std::snprintf(len, sizeof len, "%3d", L);
+  return "Incorrect keylength returned by user defined key maker.\r\nExpected Length= " +
+         std::string(len) + "\r\nKey= [" + key + "]";
+}
+
+fs::path Beside(const fs::path& p, std::string_view suffix) {
+  return p.parent_path() / (p.filename().string() + std::string(suffix));
+}
+
+}  // namespace
+
+struct Workspace::Area {
+  std::unique_ptr<File> file;
+  fs::path path;
+  std::string name;  // as the caller gave it, with its extension
+  DbfLayout layout;
+  std::vector<uint8_t> header_block;  // the file's header as read (kept on Pack)
+  RecordVar var;
+  std::vector<uint8_t> raw;  // one record
+  int32_t recno = 1;
+  bool eof = true;
+  bool bof = true;
+  bool found = false;
+  std::array<IndexSlot, kMaxIndexOrders + 1> index;
+  int order = 0;         // controlling order, 0 = natural
+  int32_t cur_node = 0;  // the controlling index's node of the current record; 0 = not known
+
+  int32_t count() const { return static_cast<int32_t>(layout.header.record_count); }
+  int64_t RecordOffset(int32_t r) const {
+    return static_cast<int64_t>(layout.header.header_length) +
+           static_cast<int64_t>(r - 1) * layout.header.record_length;
+  }
+};
+
+Workspace::Workspace(FileSystem& fs, const platform::Clock& clock, FatalErrorHandler& halt)
+    : fs_(fs), clock_(clock), halt_(halt) {}
+
+Workspace::~Workspace() { CloseAll(); }
+
+Workspace::Area* Workspace::Cur() { return areas_[static_cast<size_t>(current_)].get(); }
+const Workspace::Area* Workspace::Cur() const {
+  return areas_[static_cast<size_t>(current_)].get();
+}
+
+bool Workspace::Fail(int number, std::string detail) {
+  last_error_.number = number;
+  last_error_.detail = std::move(detail);
+  if (halt_on_error_) halt_.Halt(number, FormatErrorReport(number, last_error_.detail));
+  return false;
+}
+
+bool Workspace::NeedOpen(const char* what) {
+  if (Cur() != nullptr) return true;
+  return Fail(kErrInvalidWorkArea,
+              std::string(what) + ": no database in use in work area " + std::to_string(current_));
+}
+
+bool Workspace::ReadFailure(Area& a) {
+  return Fail(DosErrorFromErrno(a.file->LastError(), false), "Error reading data file: " + a.name);
+}
+
+bool Workspace::WriteFailure(Area& a, int err) {
+  return Fail(DosErrorFromErrno(err, true), "Error writing data file: " + a.name);
+}
+
+DbfDate Workspace::Today() const {
+  const platform::DateTime now = clock_.Now();
+  return {now.year, now.month, now.day};
+}
+
+std::string Workspace::TodayText() const { return DateText(Today()); }
+
+// ---------------------------------------------------------------- data files
+
+bool Workspace::CreateDbf(std::string_view name, std::vector<FieldDef> fields) {
+  const std::string full = WithExtension(name, ".DBF");
+  std::string why;
+  if (!NormaliseFieldTable(fields, &why)) {
+    return Fail(kErrInvalidFieldTable, "Error creating data file: " + full + " (" + why + ")");
+  }
+  const fs::path path = platform::ResolveDosName(full);
+  for (const auto& a : areas_) {
+    if (a && a->path == path) {
+      return Fail(kErrFileAlreadyOpen, "Error creating data file: " + full + " is open");
+    }
+  }
+  DbfHeader h;
+  h.last_update = Today();
+  std::vector<uint8_t> block = EncodeDbfHeaderBlock(h, fields);
+  block.push_back(kDbfEndOfFile);
+  // Built beside and renamed, so that a failure never leaves half a file
+  // under the real name.
+  const fs::path tmp = Beside(path, ".$CR");
+  int err = 0;
+  auto file = fs_.Open(tmp, OpenMode::kCreate, &err);
+  if (!file) return Fail(DosErrorFromErrno(err, true), "Error creating data file: " + full);
+  const bool ok = file->WriteAt(0, block.data(), block.size()) && (!sync_writes_ || file->Sync());
+  err = file->LastError();
+  file.reset();
+  if (!ok || !fs_.Rename(tmp, path, &err)) {
+    fs_.Remove(tmp);
+    return Fail(DosErrorFromErrno(err, true), "Error creating data file: " + full);
+  }
+  if (sync_writes_) fs_.SyncFolder(path.parent_path());
+  return true;
+}
+
+bool Workspace::Select(int area) {
+  if (area < 1 || area > kWorkAreas) {
+    return Fail(kErrInvalidWorkArea, "Invalid work area number: " + std::to_string(area));
+  }
+  current_ = area;
+  return true;
+}
+
+bool Workspace::InUse() const { return Cur() != nullptr; }
+
+bool Workspace::USE(std::string_view name, RecordVar var) {
+  CloseArea();
+  if (name.empty()) return true;
+  auto a = std::make_unique<Area>();
+  a->name = WithExtension(name, ".DBF");
+  a->path = platform::ResolveDosName(a->name);
+  std::error_code ec;
+  const fs::path canon = fs::weakly_canonical(a->path, ec);
+  for (size_t i = 1; i < areas_.size(); ++i) {
+    if (areas_[i] && fs::weakly_canonical(areas_[i]->path, ec) == canon) {
+      return Fail(kErrFileAlreadyOpen,
+                  "File already open in work area " + std::to_string(i) + ": " + a->name);
+    }
+  }
+  int err = 0;
+  a->file = fs_.Open(a->path, OpenMode::kReadWrite, &err);
+  if (!a->file) return Fail(DosErrorFromErrno(err, false), "Unable to open data file: " + a->name);
+  // A packed copy left by a process that died during Pack is litter: the
+  // data file itself was never touched before the rename.
+  if (const fs::path stale = Beside(a->path, ".$PK"); fs_.Exists(stale)) fs_.Remove(stale);
+  uint8_t head[kDbfHeaderSize];
+  const int64_t got = a->file->ReadAt(0, head, sizeof head);
+  if (got < 0) return ReadFailure(*a);
+  const DbfHeader h = DecodeDbfHeader(head);
+  if (got < static_cast<int64_t>(sizeof head) ||
+      (h.version != kDbfVersion && h.version != kDbfVersionWithMemo)) {
+    return Fail(kErrNotDbaseFile, "Not a dBASE III file: " + a->name);
+  }
+  a->header_block.resize(std::max<size_t>(h.header_length, kDbfHeaderSize));
+  const int64_t got_block = a->file->ReadAt(0, a->header_block.data(), a->header_block.size());
+  if (got_block < 0) return ReadFailure(*a);
+  std::string why;
+  auto layout = DecodeDbfLayout(a->header_block.data(), static_cast<size_t>(got_block), &why);
+  if (!layout)
+    return Fail(kErrCorruptedDataFile, "Data file corrupted: " + a->name + " (" + why + ")");
+  a->layout = std::move(*layout);
+  const int64_t size = a->file->Size();
+  if (size < 0) return ReadFailure(*a);
+  const int64_t need =
+      static_cast<int64_t>(a->layout.header.header_length) +
+      static_cast<int64_t>(a->layout.header.record_count) * a->layout.header.record_length;
+  if (a->layout.header.record_count > INT32_MAX - 1 || size < need) {
+    return Fail(kErrCorruptedDataFile,
+                "Data file corrupted: " + a->name + " (record count past the end of the file)");
+  }
+  if (!VarFitsFields(var, a->layout.fields, &why)) {
+    return Fail(kErrInvalidSize, "Record variable does not fit " + a->name + ": " + why);
+  }
+  a->var = std::move(var);
+  a->raw.assign(a->layout.header.record_length, ' ');
+  areas_[static_cast<size_t>(current_)] = std::move(a);
+  return GoTop();
+}
+
+void Workspace::CloseArea() {
+  Area* a = Cur();
+  if (!a) return;
+  CloseIndexes();
+  areas_[static_cast<size_t>(current_)].reset();
+}
+
+void Workspace::CloseAll() {
+  const int keep = current_;
+  for (int i = 1; i <= kWorkAreas; ++i) {
+    current_ = i;
+    CloseArea();
+  }
+  current_ = keep;
+  const fs::path work(kSortWorkFile);
+  if (fs_.Exists(work)) fs_.Remove(work);
+}
+
+void Workspace::EncodeVar(Area& a, std::vector<uint8_t>& out) const {
+  out.resize(a.layout.header.record_length);
+  out[0] = (a.var.deleted() && *a.var.deleted()) ? kDbfDeleted : kDbfLive;
+  const DbfDate today = Today();
+  const auto& fields = a.layout.fields;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    StoreField(fields[i], a.var.fields()[i], today,
+               out.data() + 1 + static_cast<size_t>(a.layout.offsets[i]));
+  }
+}
+
+namespace {
+void DecodeInto(const DbfLayout& layout, const RecordVar& var, const uint8_t* raw) {
+  if (var.deleted()) *var.deleted() = raw[0] == kDbfDeleted;
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    LoadField(layout.fields[i], raw + 1 + layout.offsets[i], var.fields()[i]);
+  }
+}
+}  // namespace
+
+bool Workspace::KeyFor(Area& a, int order, std::string* key) {
+  IndexSlot& s = a.index[static_cast<size_t>(order)];
+  *key = s.maker();
+  const int L = s.file->key_length();
+  if (static_cast<int>(key->size()) != L) return Fail(kErrInvalidSize, KeyLengthDetail(L, *key));
+  return true;
+}
+
+bool Workspace::TakeKeys(Area& a) {
+  for (int o = 1; o <= kMaxIndexOrders; ++o) {
+    if (a.index[static_cast<size_t>(o)].file &&
+        !KeyFor(a, o, &a.index[static_cast<size_t>(o)].record_key)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Workspace::LoadRecord(Area& a, int32_t record) {
+  const int64_t got = a.file->ReadAt(a.RecordOffset(record), a.raw.data(), a.raw.size());
+  if (got < 0) return ReadFailure(a);
+  if (got < static_cast<int64_t>(a.raw.size())) {
+    return Fail(kErrDiskRead, "Error reading data file: " + a.name);
+  }
+  DecodeInto(a.layout, a.var, a.raw.data());
+  a.recno = record;
+  a.eof = a.bof = false;
+  a.cur_node = 0;
+  return TakeKeys(a);
+}
+
+void Workspace::LoadBlank(Area& a) {
+  if (a.var.deleted()) *a.var.deleted() = false;
+  for (const VarField& v : a.var.fields()) ClearField(v);
+  a.recno = a.count() + 1;
+  a.eof = true;
+  a.cur_node = 0;
+  for (auto& s : a.index) s.record_key.clear();
+}
+
+bool Workspace::ClearRecord() {
+  if (!NeedOpen("ClearRecord")) return false;
+  Area& a = *Cur();
+  if (a.var.deleted()) *a.var.deleted() = false;
+  for (const VarField& v : a.var.fields()) ClearField(v);
+  return true;
+}
+
+bool Workspace::WriteDbfHeader(Area& a) {
+  DbfHeader& h = a.layout.header;
+  h.last_update = Today();
+  uint8_t head[kDbfHeaderSize];
+  EncodeDbfHeader(h, head);
+  // Bytes 0-11 only: the rest of the header belongs to whoever wrote the file.
+  std::memcpy(a.header_block.data(), head, 12);
+  if (!a.file->WriteAt(0, head, 12)) return WriteFailure(a, a.file->LastError());
+  return true;
+}
+
+bool Workspace::SyncArea(Area& a, bool data, bool indexes) {
+  if (!sync_writes_) return true;
+  if (data && !a.file->Sync()) return WriteFailure(a, a.file->LastError());
+  if (indexes) {
+    for (auto& s : a.index) {
+      if (s.file && !s.file->Sync()) return FailFrom(s.file->fault());
+    }
+  }
+  return true;
+}
+
+bool Workspace::Append() {
+  if (!NeedOpen("Append")) return false;
+  Area& a = *Cur();
+  const int32_t R = a.count() + 1;
+  std::vector<uint8_t> rec;
+  EncodeVar(a, rec);
+  // The keys first: a key maker fault must change nothing.
+  std::array<std::string, kMaxIndexOrders + 1> keys;
+  bool any_index = false;
+  for (int o = 1; o <= kMaxIndexOrders; ++o) {
+    if (!a.index[static_cast<size_t>(o)].file) continue;
+    any_index = true;
+    if (!KeyFor(a, o, &keys[static_cast<size_t>(o)])) return false;
+  }
+  // What the end of the file holds now, to put it back if the write fails.
+  const int64_t off = a.RecordOffset(R);
+  const int64_t old_size = a.file->Size();
+  if (old_size < 0) return ReadFailure(a);
+  std::vector<uint8_t> tail(
+      static_cast<size_t>(std::clamp<int64_t>(old_size - off, 0, rec.size() + 1)));
+  if (!tail.empty() && a.file->ReadAt(off, tail.data(), tail.size()) < 0) return ReadFailure(a);
+  auto roll_back = [&]() {
+    a.file->Truncate(std::max(old_size, off));
+    if (!tail.empty()) a.file->WriteAt(off, tail.data(), tail.size());
+  };
+  // 1. Every index says it is being changed (once while it is open).
+  for (auto& s : a.index) {
+    if (s.file && !s.file->BeginChange(sync_writes_)) return FailFrom(s.file->fault());
+  }
+  // 2. The record and the end-of-file byte, past the header's count.
+  rec.push_back(kDbfEndOfFile);
+  if (!a.file->WriteAt(off, rec.data(), rec.size())) {
+    const int err = a.file->LastError();
+    roll_back();
+    return WriteFailure(a, err);
+  }
+  // 3. The indexes.
+  for (int o = 1; o <= kMaxIndexOrders; ++o) {
+    IndexSlot& s = a.index[static_cast<size_t>(o)];
+    if (s.file && !s.file->Insert(keys[static_cast<size_t>(o)], R, R)) {
+      roll_back();
+      return FailFrom(s.file->fault());
+    }
+  }
+  // 4. The header's count: from here on the record is in the file.
+  a.layout.header.record_count = static_cast<uint32_t>(R);
+  if (!WriteDbfHeader(a)) {
+    a.layout.header.record_count = static_cast<uint32_t>(R - 1);
+    roll_back();
+    return false;
+  }
+  // 5. The indexes' headers. Only the data file is flushed: an index that a
+  // power loss leaves behind the data file carries its change marker.
+  if (any_index && !WriteIndexHeaders(a)) return false;
+  if (!SyncArea(a, true, false)) return false;
+  return LoadRecord(a, R);
+}
+
+bool Workspace::WriteIndexHeaders(Area& a) {
+  for (auto& s : a.index) {
+    if (s.file && s.file->changing() && !s.file->WriteHeader()) return FailFrom(s.file->fault());
+  }
+  return true;
+}
+
+bool Workspace::Replace() {
+  if (!NeedOpen("Replace")) return false;
+  Area& a = *Cur();
+  if (a.eof || a.recno < 1 || a.recno > a.count()) {
+    return Fail(kErrRecordOutOfRange, "Replace: no current record in " + a.name);
+  }
+  const int32_t R = a.recno;
+  std::vector<uint8_t> rec;
+  EncodeVar(a, rec);
+  std::array<std::string, kMaxIndexOrders + 1> keys;
+  bool changed_any = false;
+  for (int o = 1; o <= kMaxIndexOrders; ++o) {
+    IndexSlot& s = a.index[static_cast<size_t>(o)];
+    if (!s.file) continue;
+    if (!KeyFor(a, o, &keys[static_cast<size_t>(o)])) return false;
+    if (keys[static_cast<size_t>(o)] != s.record_key) {
+      if (!s.file->BeginChange(sync_writes_)) return FailFrom(s.file->fault());
+      changed_any = true;
+    }
+  }
+  if (!a.file->WriteAt(a.RecordOffset(R), rec.data(), rec.size())) {
+    return WriteFailure(a, a.file->LastError());
+  }
+  for (int o = 1; o <= kMaxIndexOrders; ++o) {
+    IndexSlot& s = a.index[static_cast<size_t>(o)];
+    if (s.file && keys[static_cast<size_t>(o)] != s.record_key &&
+        !s.file->ChangeKey(s.record_key, keys[static_cast<size_t>(o)], R, a.count())) {
+      return FailFrom(s.file->fault());
+    }
+  }
+  if (!WriteDbfHeader(a)) return false;
+  if (changed_any && !WriteIndexHeaders(a)) return false;
+  if (!SyncArea(a, true, false)) return false;
+  return LoadRecord(a, R);
+}
+
+namespace {
+bool MarkByte(File& f, int64_t off, uint8_t b) { return f.WriteAt(off, &b, 1); }
+}  // namespace
+
+bool Workspace::DeleteRec() {
+  if (!NeedOpen("DeleteRec")) return false;
+  Area& a = *Cur();
+  if (a.eof || a.recno < 1 || a.recno > a.count()) {
+    return Fail(kErrRecordOutOfRange, "DeleteRec: no current record in " + a.name);
+  }
+  if (!MarkByte(*a.file, a.RecordOffset(a.recno), kDbfDeleted)) {
+    return WriteFailure(a, a.file->LastError());
+  }
+  a.raw[0] = kDbfDeleted;
+  if (a.var.deleted()) *a.var.deleted() = true;
+  return WriteDbfHeader(a) && SyncArea(a, true, false);
+}
+
+bool Workspace::RecallRec() {
+  if (!NeedOpen("RecallRec")) return false;
+  Area& a = *Cur();
+  if (a.eof || a.recno < 1 || a.recno > a.count()) {
+    return Fail(kErrRecordOutOfRange, "RecallRec: no current record in " + a.name);
+  }
+  if (!MarkByte(*a.file, a.RecordOffset(a.recno), kDbfLive)) {
+    return WriteFailure(a, a.file->LastError());
+  }
+  a.raw[0] = kDbfLive;
+  if (a.var.deleted()) *a.var.deleted() = false;
+  return WriteDbfHeader(a) && SyncArea(a, true, false);
+}
+
+// ------------------------------------------------------------------ moving
+
+bool Workspace::PositionOnNode(Area& a, int32_t node) {
+  IndexFile& ix = *a.index[static_cast<size_t>(a.order)].file;
+  const int32_t rec = ix.RecordOf(node);
+  if (rec < 0) return FailFrom(ix.fault());
+  if (rec < 1 || rec > a.count()) {
+    return Fail(kErrCorruptedIndex, "Index file corrupted: " + ix.name());
+  }
+  if (!LoadRecord(a, rec)) return false;
+  a.cur_node = node;
+  return true;
+}
+
+int32_t Workspace::CurrentNode(Area& a) {
+  if (a.cur_node > 0) return a.cur_node;
+  IndexSlot& s = a.index[static_cast<size_t>(a.order)];
+  const int32_t n = s.file->FindEntry(s.record_key, a.recno);
+  if (n < 0) {
+    FailFrom(s.file->fault());
+    return -1;
+  }
+  a.cur_node = n;
+  return n;
+}
+
+bool Workspace::GoTop() {
+  if (!NeedOpen("GoTop")) return false;
+  Area& a = *Cur();
+  a.found = false;
+  if (a.order > 0) {
+    IndexFile& ix = *a.index[static_cast<size_t>(a.order)].file;
+    const int32_t n = ix.FirstNode();
+    if (n < 0) return FailFrom(ix.fault());
+    if (n > 0) return PositionOnNode(a, n);
+  } else if (a.count() > 0) {
+    return LoadRecord(a, 1);
+  }
+  LoadBlank(a);
+  a.bof = true;
+  return true;
+}
+
+bool Workspace::GoBottom() {
+  if (!NeedOpen("GoBottom")) return false;
+  Area& a = *Cur();
+  a.found = false;
+  if (a.order > 0) {
+    IndexFile& ix = *a.index[static_cast<size_t>(a.order)].file;
+    const int32_t n = ix.LastNode();
+    if (n < 0) return FailFrom(ix.fault());
+    if (n > 0) return PositionOnNode(a, n);
+  } else if (a.count() > 0) {
+    return LoadRecord(a, a.count());
+  }
+  LoadBlank(a);
+  a.bof = true;
+  return true;
+}
+
+bool Workspace::SKIP(int32_t n) {
+  if (!NeedOpen("SKIP")) return false;
+  Area& a = *Cur();
+  a.found = false;
+  if (n == 0) return a.eof ? true : LoadRecord(a, a.recno);
+  IndexFile* ix = a.order > 0 ? a.index[static_cast<size_t>(a.order)].file.get() : nullptr;
+  for (int32_t step = 0; step < (n > 0 ? n : -static_cast<int64_t>(n)); ++step) {
+    if (n > 0) {
+      if (a.eof) return true;
+      if (ix) {
+        const int32_t cur = CurrentNode(a);
+        if (cur < 0) return false;
+        const int32_t next = ix->NextNode(cur);
+        if (next < 0) return FailFrom(ix->fault());
+        if (next == 0) {
+          LoadBlank(a);
+          return true;
+        }
+        if (!PositionOnNode(a, next)) return false;
+      } else {
+        if (a.recno + 1 > a.count()) {
+          LoadBlank(a);
+          return true;
+        }
+        if (!LoadRecord(a, a.recno + 1)) return false;
+      }
+    } else {
+      if (a.eof) {
+        // Back from the end of the file: the last record.
+        if (!GoBottom()) return false;
+        if (a.eof) return true;
+        continue;
+      }
+      if (ix) {
+        const int32_t cur = CurrentNode(a);
+        if (cur < 0) return false;
+        const int32_t prev = ix->PrevNode(cur);
+        if (prev < 0) return FailFrom(ix->fault());
+        if (prev == 0) {
+          a.bof = true;
+          return true;
+        }
+        if (!PositionOnNode(a, prev)) return false;
+      } else {
+        if (a.recno <= 1) {
+          a.bof = true;
+          return true;
+        }
+        if (!LoadRecord(a, a.recno - 1)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool Workspace::GO(int32_t record) {
+  if (!NeedOpen("GO")) return false;
+  Area& a = *Cur();
+  a.found = false;
+  if (record < 1 || record > a.count()) {
+    return Fail(kErrRecordOutOfRange,
+                "Record " + std::to_string(record) + " out of range in " + a.name);
+  }
+  return LoadRecord(a, record);
+}
+
+int32_t Workspace::RecNo() const { return Cur() ? Cur()->recno : 0; }
+int32_t Workspace::RecCount() const { return Cur() ? Cur()->count() : 0; }
+bool Workspace::Eof() const { return Cur() ? Cur()->eof : true; }
+bool Workspace::Bof() const { return Cur() ? Cur()->bof : true; }
+bool Workspace::Found() const { return Cur() ? Cur()->found : false; }
+bool Workspace::Deleted() const { return Cur() && !Cur()->eof && Cur()->raw[0] == kDbfDeleted; }
+
+std::string Workspace::FullName() const {
+  if (!Cur()) return {};
+  std::error_code ec;
+  const fs::path p = fs::absolute(Cur()->path, ec);
+  return (ec ? Cur()->path : p).lexically_normal().string();
+}
+
+DbfDate Workspace::LastUpdate() const {
+  return Cur() ? Cur()->layout.header.last_update : DbfDate{};
+}
+std::string Workspace::LastUpdateText() const { return DateText(LastUpdate()); }
+
+const std::vector<FieldDef>& Workspace::Fields() const {
+  static const std::vector<FieldDef> kNone;
+  return Cur() ? Cur()->layout.fields : kNone;
+}
+
+std::string Workspace::FieldText(int i) const {
+  const Area* a = Cur();
+  if (!a || i < 0 || i >= static_cast<int>(a->layout.fields.size())) return {};
+  return FieldValueText(a->layout.fields[static_cast<size_t>(i)],
+                        a->var.fields()[static_cast<size_t>(i)]);
+}
+
+bool Workspace::SetFieldText(int i, std::string_view text) {
+  Area* a = Cur();
+  if (!a || i < 0 || i >= static_cast<int>(a->layout.fields.size())) return false;
+  SetFieldValueText(a->layout.fields[static_cast<size_t>(i)],
+                    a->var.fields()[static_cast<size_t>(i)], text);
+  return true;
+}
+
+// -------------------------------------------------------------------- Pack
+
+bool Workspace::Pack(const PackHooks& hooks) {
+  if (!NeedOpen("Pack")) return false;
+  Area& a = *Cur();
+  if (pack_question_ && hooks.confirm && !hooks.confirm("Pack " + a.name + " ?  [y/n] ")) {
+    return false;
+  }
+  const fs::path tmp = Beside(a.path, ".$PK");
+  int err = 0;
+  auto out = fs_.Open(tmp, OpenMode::kCreate, &err);
+  if (!out) return Fail(DosErrorFromErrno(err, true), "Error creating data file: " + tmp.string());
+  auto give_up = [&](int number, const std::string& detail) {
+    out.reset();
+    fs_.Remove(tmp);
+    return Fail(number, detail);
+  };
+  const size_t reclen = a.layout.header.record_length;
+  const int32_t total = a.count();
+  std::vector<uint8_t> in_buf(std::max(reclen, kReadChunk / reclen * reclen));
+  const int32_t per_chunk = static_cast<int32_t>(in_buf.size() / reclen);
+  std::vector<uint8_t> out_buf;
+  out_buf.reserve(in_buf.size() + reclen);
+  int64_t out_off = a.layout.header.header_length;
+  int32_t kept = 0;
+  auto flush = [&]() {
+    if (out_buf.empty()) return true;
+    if (!out->WriteAt(out_off, out_buf.data(), out_buf.size())) return false;
+    out_off += static_cast<int64_t>(out_buf.size());
+    out_buf.clear();
+    return true;
+  };
+  for (int32_t r = 1; r <= total; r += per_chunk) {
+    const int32_t n = std::min(per_chunk, total - r + 1);
+    const size_t bytes = static_cast<size_t>(n) * reclen;
+    const int64_t got = a.file->ReadAt(a.RecordOffset(r), in_buf.data(), bytes);
+    if (got < static_cast<int64_t>(bytes)) {
+      return give_up(got < 0 ? DosErrorFromErrno(a.file->LastError(), false) : kErrDiskRead,
+                     "Error reading data file: " + a.name);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      const uint8_t* rec = in_buf.data() + static_cast<size_t>(i) * reclen;
+      if (rec[0] != kDbfDeleted) {
+        out_buf.insert(out_buf.end(), rec, rec + reclen);
+        ++kept;
+      }
+      const int32_t done = r + i;
+      if (done % kPackStep == 0 || done == total) {
+        if (pack_progress_ && hooks.progress) hooks.progress(done, total);
+        if (hooks.abort_requested && hooks.abort_requested()) {
+          out.reset();
+          fs_.Remove(tmp);
+          return GoBottom() && false;
+        }
+      }
+    }
+    if (!flush()) {
+      return give_up(DosErrorFromErrno(out->LastError(), true),
+                     "Error writing data file: " + tmp.string());
+    }
+  }
+  // The header block as the file had it, with the new count and date.
+  std::vector<uint8_t> block = a.header_block;
+  block.resize(a.layout.header.header_length);
+  DbfHeader h = a.layout.header;
+  h.record_count = static_cast<uint32_t>(kept);
+  h.last_update = Today();
+  uint8_t head[kDbfHeaderSize];
+  EncodeDbfHeader(h, head);
+  std::memcpy(block.data(), head, 12);
+  const uint8_t eof_byte = kDbfEndOfFile;
+  if (!out->WriteAt(0, block.data(), block.size()) || !out->WriteAt(out_off, &eof_byte, 1) ||
+      (sync_writes_ && !out->Sync())) {
+    return give_up(DosErrorFromErrno(out->LastError(), true),
+                   "Error writing data file: " + tmp.string());
+  }
+  out.reset();
+  // The open indexes will not match the new file until they are rebuilt: if
+  // the process dies in between, the marker has them rebuilt at opening.
+  for (auto& s : a.index) {
+    if (s.file && !s.file->BeginChange(sync_writes_)) {
+      fs_.Remove(tmp);
+      return FailFrom(s.file->fault());
+    }
+  }
+  if (!fs_.Rename(tmp, a.path, &err)) {
+    fs_.Remove(tmp);
+    return Fail(DosErrorFromErrno(err, true), "Error writing data file: " + a.name);
+  }
+  if (sync_writes_) fs_.SyncFolder(a.path.parent_path());
+  a.file = fs_.Open(a.path, OpenMode::kReadWrite, &err);
+  if (!a.file) return Fail(DosErrorFromErrno(err, false), "Unable to open data file: " + a.name);
+  a.header_block = std::move(block);
+  a.layout.header = h;
+  // Rebuild every open index in place, in the same order slots.
+  for (int o = 1; o <= kMaxIndexOrders; ++o) {
+    IndexSlot& s = a.index[static_cast<size_t>(o)];
+    if (!s.file) continue;
+    const bool cached = s.file->cached();
+    const std::string name = s.file->name();
+    const fs::path path = s.path;
+    KeyMaker maker = s.maker;
+    s.file.reset();
+    LoadBlank(a);
+    int L = 0;
+    if (!BuildIndexFile(a, path, name, maker, &L)) return false;
+    if (!OpenIndex(a, o, path, name, cached, maker)) return false;
+  }
+  return GoTop();
+}
+
+// ------------------------------------------------------------------ indexes
+
+IndexFile* Workspace::IndexOf(int order) {
+  Area* a = Cur();
+  if (!a || order < 1 || order > kMaxIndexOrders) return nullptr;
+  return a->index[static_cast<size_t>(order)].file.get();
+}
+
+int Workspace::Order() const { return Cur() ? Cur()->order : 0; }
+
+void Workspace::CloseIndexes() {
+  Area* a = Cur();
+  if (!a) return;
+  for (auto& s : a->index) {
+    // Headers are written after every change; closing clears the change
+    // marker. When that fails the index is rebuilt at its next opening.
+    if (s.file) s.file->EndChanges(sync_writes_);
+    s = IndexSlot{};
+  }
+  a->order = 0;
+  a->cur_node = 0;
+}
+
+bool Workspace::BuildIndexFile(Area& a, const fs::path& path, const std::string& name,
+                               KeyMaker& maker, int* key_length) {
+  // The key length: one call of the key maker on the current record.
+  const std::string first = maker();
+  const int L = static_cast<int>(first.size());
+  if (L < 1 || L > kIndexMaxKeyLength) {
+    return Fail(kErrInvalidSize, "Invalid key length " + std::to_string(L) + ": " + name);
+  }
+  *key_length = L;
+  const int32_t N = a.count();
+  const size_t reclen = a.layout.header.record_length;
+  std::vector<uint8_t> keys, sorted_keys;
+  std::vector<int32_t> records;
+  struct Item {
+    uint64_t prefix;
+    int32_t record;
+  };
+  std::vector<Item> items;
+  try {
+    keys.resize(static_cast<size_t>(N) * static_cast<size_t>(L));
+    items.resize(static_cast<size_t>(N));
+  } catch (const std::bad_alloc&) {
+    return Fail(kErrInsufficientMemory, "Insufficient memory to sort keys: " + name);
+  }
+  // Every record, deleted ones included, read in large blocks.
+  std::vector<uint8_t> buf(std::max(reclen, kReadChunk / reclen * reclen));
+  const int32_t per_chunk = static_cast<int32_t>(buf.size() / reclen);
+  const size_t ul = static_cast<size_t>(L);
+  for (int32_t r = 1; r <= N; r += per_chunk) {
+    const int32_t n = std::min(per_chunk, N - r + 1);
+    const size_t bytes = static_cast<size_t>(n) * reclen;
+    const int64_t got = a.file->ReadAt(a.RecordOffset(r), buf.data(), bytes);
+    if (got < static_cast<int64_t>(bytes)) {
+      if (got < 0) return ReadFailure(a);
+      return Fail(kErrDiskRead, "Error reading data file: " + a.name);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      DecodeInto(a.layout, a.var, buf.data() + static_cast<size_t>(i) * reclen);
+      const std::string k = maker();
+      if (k.size() != ul) return Fail(kErrInvalidSize, KeyLengthDetail(L, k));
+      const size_t at = static_cast<size_t>(r + i - 1) * ul;
+      std::memcpy(keys.data() + at, k.data(), ul);
+      uint64_t prefix = 0;
+      for (size_t b = 0; b < 8; ++b) prefix = (prefix << 8) | (b < ul ? keys[at + b] : 0);
+      items[static_cast<size_t>(r + i - 1)] = {prefix, r + i};
+    }
+  }
+  // By key, then by record number. The first eight key bytes compare as one
+  // integer; the rest only on a tie.
+  auto key_of = [&](const Item& it) {
+    return keys.data() + static_cast<size_t>(it.record - 1) * ul;
+  };
+  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+    if (x.prefix != y.prefix) return x.prefix < y.prefix;
+    if (ul > 8) {
+      const int c = std::memcmp(key_of(x) + 8, key_of(y) + 8, ul - 8);
+      if (c != 0) return c < 0;
+    }
+    return x.record < y.record;
+  });
+  try {
+    sorted_keys.resize(keys.size());
+    records.resize(items.size());
+  } catch (const std::bad_alloc&) {
+    return Fail(kErrInsufficientMemory, "Insufficient memory to sort keys: " + name);
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::memcpy(sorted_keys.data() + i * ul, key_of(items[i]), ul);
+    records[i] = items[i].record;
+  }
+  std::vector<Item>().swap(items);
+  std::vector<uint8_t>().swap(keys);
+  if (N <= 1) {
+    // One record: its key is the one the key maker gave first.
+    if (N == 1) std::memcpy(sorted_keys.data(), first.data(), ul);
+  }
+  // Written beside and renamed over the old file in one step.
+  const fs::path tmp = Beside(path, ".$IX");
+  int err = 0;
+  auto file = fs_.Open(tmp, OpenMode::kCreate, &err);
+  if (!file) return Fail(DosErrorFromErrno(err, true), "Error creating index file: " + name);
+  KitError fault;
+  if (!IndexFile::WriteBalanced(*file, L, sorted_keys, records, N, name, &fault)) {
+    file.reset();
+    fs_.Remove(tmp);
+    return FailFrom(fault);
+  }
+  if (sync_writes_ && !file->Sync()) {
+    err = file->LastError();
+    file.reset();
+    fs_.Remove(tmp);
+    return Fail(DosErrorFromErrno(err, true), "Error writing index file: " + name);
+  }
+  file.reset();
+  if (!fs_.Rename(tmp, path, &err)) {
+    fs_.Remove(tmp);
+    return Fail(DosErrorFromErrno(err, true), "Error creating index file: " + name);
+  }
+  if (sync_writes_) fs_.SyncFolder(path.parent_path());
+  return true;
+}
+
+bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::string& name,
+                          bool cached, KeyMaker maker) {
+  IndexSlot& s = a.index[static_cast<size_t>(order)];
+  s = IndexSlot{};
+  const int32_t keep_record = a.eof ? 0 : a.recno;
+  // A build left half-way by a process that died never replaced the index.
+  if (const fs::path stale = Beside(path, ".$IX"); fs_.Exists(stale)) fs_.Remove(stale);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int err = 0;
+    auto file = fs_.Open(path, OpenMode::kReadWrite, &err);
+    if (!file) return Fail(DosErrorFromErrno(err, false), "Unable to open index: " + name);
+    KitError fault;
+    auto ix = IndexFile::Open(std::move(file), name, cached, {current_, order}, a.count(), &fault);
+    if (!ix) return FailFrom(fault);
+    if (ix->header().change_marker == 0) {
+      s.file = std::move(ix);
+      break;
+    }
+    if (attempt == 1) return Fail(kErrCorruptedIndex, "Index file corrupted: " + name);
+    // Left behind in the middle of a change: rebuilt from the data file,
+    // which holds every accepted record.
+    ix.reset();
+    int L = 0;
+    if (!BuildIndexFile(a, path, name, maker, &L)) return false;
+    if (keep_record > 0) {
+      DecodeInto(a.layout, a.var, a.raw.data());
+    } else {
+      for (const VarField& v : a.var.fields()) ClearField(v);
+    }
+  }
+  s.path = path;
+  s.maker = std::move(maker);
+  // The key maker must give the file's key length, and the index must count
+  // the data file's records. The slot is let go before the report.
+  const std::string key = s.maker();
+  if (static_cast<int>(key.size()) != s.file->key_length()) {
+    const int L = s.file->key_length();
+    s = IndexSlot{};
+    return Fail(kErrInvalidSize, KeyLengthDetail(L, key));
+  }
+  if (s.file->header().record_count != a.count()) {
+    s = IndexSlot{};
+    return Fail(kErrCorruptedIndex, "Index file corrupted. \r\nRecord count mismatch between " +
+                                        name + " and " + a.name);
+  }
+  s.record_key = a.eof ? std::string() : key;
+  if (order == 1) {
+    // The first index controls the order and stands on its first record.
+    a.order = 1;
+    const int32_t n = s.file->FirstNode();
+    if (n < 0) {
+      KitError f = s.file->fault();
+      s = IndexSlot{};
+      a.order = 0;
+      return FailFrom(f);
+    }
+    if (n > 0) return PositionOnNode(a, n);
+    LoadBlank(a);
+    a.bof = true;
+  }
+  a.cur_node = 0;
+  return true;
+}
+
+bool Workspace::Index_On(std::string_view name, KeyMaker maker) {
+  if (!NeedOpen("Index_On")) return false;
+  Area& a = *Cur();
+  CloseIndexes();
+  bool cached = true;
+  const std::string full = WithExtension(StripNoCache(name, &cached), ".IND");
+  const fs::path path = platform::ResolveDosName(full);
+  int L = 0;
+  if (!BuildIndexFile(a, path, full, maker, &L)) return false;
+  return OpenIndex(a, 1, path, full, cached, std::move(maker));
+}
+
+bool Workspace::SET_INDEX_TO(int order, std::string_view name, KeyMaker maker) {
+  if (!NeedOpen("SET_INDEX_TO")) return false;
+  Area& a = *Cur();
+  if (order < 1 || order > kMaxIndexOrders) {
+    return Fail(kErrNoIndex, "Invalid index order " + std::to_string(order));
+  }
+  a.index[static_cast<size_t>(order)] = IndexSlot{};
+  if (a.order == order) a.order = 0;
+  bool cached = true;
+  const std::string_view bare = StripNoCache(name, &cached);
+  if (bare.empty()) return true;
+  const std::string full = WithExtension(bare, ".IND");
+  return OpenIndex(a, order, platform::ResolveDosName(full), full, cached, std::move(maker));
+}
+
+bool Workspace::SET_ORDER_TO(int order) {
+  if (!NeedOpen("SET_ORDER_TO")) return false;
+  Area& a = *Cur();
+  if (order < 0 || order > kMaxIndexOrders ||
+      (order > 0 && !a.index[static_cast<size_t>(order)].file)) {
+    return Fail(kErrNoIndex, "No index open as order " + std::to_string(order));
+  }
+  a.order = order;
+  a.cur_node = 0;
+  return true;
+}
+
+bool Workspace::FIND(std::string_view text) {
+  if (!NeedOpen("FIND")) return false;
+  Area& a = *Cur();
+  if (text.empty()) return true;
+  if (a.order == 0) return Fail(kErrNoIndex, "FIND: no controlling index in " + a.name);
+  IndexFile& ix = *a.index[static_cast<size_t>(a.order)].file;
+  const int32_t n = ix.Search(text);
+  if (n < 0) return FailFrom(ix.fault());
+  if (n == 0) {
+    LoadBlank(a);
+    a.found = false;
+    return true;
+  }
+  if (!PositionOnNode(a, n)) return false;
+  a.found = true;
+  return true;
+}
+
+}  // namespace zol::dbase
