@@ -1,0 +1,287 @@
+// The real zol on a pseudo-terminal, its screen read through libvterm,
+// against the real tncsim: typing and its echo pacing, received text with
+// word wrap, the scroll-back viewer, the help pages, the exit dialog,
+// automatic transmit/receive switching and the AMTOR over both ways.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/station_config.h"
+#include "e2e/pty_process.h"
+#include "e2e/pty_program.h"
+
+namespace zol::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr int kPatienceMs = 15000;  // liveness limit of each wait
+constexpr std::string_view kPacketHelp = " ALT <D>is<K>onnect  <L>calllist";
+// What the start-up sends the TNC with the default configuration.
+constexpr std::string_view kStartUpTail = "[A\r\r";
+
+class TerminalE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/zol_term_e2e.XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    link_ = dir_ + "/tnc";
+    transcript_ = dir_ + "/transcript.bin";
+    traffic_ = dir_ + "/traffic.txt";
+  }
+  void TearDown() override {
+    zol_.reset();
+    tnc_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void WriteTraffic(const std::string& text) { std::ofstream(traffic_) << text; }
+  void WriteConfig(const config::StationConfig& cfg) {
+    ASSERT_TRUE(config::WriteConfigText(cfg, dir_ + "/ZOL.CFG"));
+  }
+
+  // tncsim, then zol, and waits until zol shows its terminal screen. The
+  // traffic loops: a line that came while the start-up drained the TNC's
+  // replies comes again.
+  void StartBoth(int speedup = 1) {
+    const char* bin = std::getenv("ZOL_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    if (!fs::exists(traffic_)) WriteTraffic("# nothing\n");
+    tnc_ = std::make_unique<PtyProcess>();
+    ASSERT_TRUE(tnc_->Start(std::string(bin) + "/tncsim",
+                            {"--link", link_, "--transcript", transcript_, "--traffic", traffic_,
+                             "--speedup", std::to_string(speedup)},
+                            dir_, {}));
+    ASSERT_TRUE(WaitFor(
+        std::chrono::milliseconds(kPatienceMs),
+        [&] {
+          struct stat st {};
+          return lstat(link_.c_str(), &st) == 0;
+        },
+        [&] { tnc_->Pump(5); }));
+    ProgramSpec spec;
+    spec.path = std::string(bin) + "/zol";
+    spec.cwd = dir_;
+    spec.env = {{"ZOL_COM1", link_}};
+    std::string error;
+    zol_ = PtyProgram::Start(spec, error);
+    ASSERT_TRUE(zol_) << error;
+    ASSERT_TRUE(Until([&] { return zol_->RowText(25).find(kPacketHelp) == 0; }))
+        << zol_->ScreenText();
+    ASSERT_TRUE(Until([&] { return EndsWith(Transcript(), kStartUpTail); }));
+    zol_->WaitQuiet(200);
+    mark_ = Transcript().size();
+  }
+
+  bool Until(const std::function<bool()>& done, int timeout_ms = kPatienceMs) {
+    return zol_->WaitUntil(
+        [&] {
+          tnc_->Pump(0);
+          return done();
+        },
+        timeout_ms);
+  }
+  bool UntilText(std::string_view text) {
+    return Until([&] { return zol_->ScreenText().find(text) != std::string::npos; });
+  }
+  // What the TNC has had since the start-up.
+  std::string Sent() const {
+    const std::string t = ReadWholeFile(transcript_);
+    return t.size() >= mark_ ? t.substr(mark_) : std::string();
+  }
+  std::string Transcript() const { return ReadWholeFile(transcript_); }
+  static bool EndsWith(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  }
+  // The mode menu's choice, and the wait until its set-up has reached the TNC.
+  void ChooseMode(char choice, std::string_view last_command) {
+    zol_->Send(keys::Alt('m'));
+    ASSERT_TRUE(UntilText("select.."));
+    zol_->Send(std::string(1, choice));
+    ASSERT_TRUE(Until([&] { return Sent().find(last_command) != std::string::npos; })) << Sent();
+    zol_->WaitQuiet(300);
+    mark_ = Transcript().size();
+  }
+  // Row texts of the transmit window (rows 18-23).
+  std::string TransmitRow(int row) const { return zol_->RowText(row); }
+
+  std::string dir_, link_, transcript_, traffic_;
+  size_t mark_ = 0;
+  std::unique_ptr<PtyProcess> tnc_;
+  std::unique_ptr<PtyProgram> zol_;
+};
+
+TEST_F(TerminalE2eTest, PacketTypingGoesOutAndReceivedTextWrapsAndPagesBack) {
+  // A monitored line of 30 three-letter words after the TNC's header: it is
+  // longer than a row and must be broken at a blank.
+  std::string words;
+  for (int i = 1; i <= 30; ++i) words += "w" + std::to_string(10 + i) + " ";
+  words.pop_back();
+  WriteTraffic("[MON] N2CALL>CQ <UI>: " + words + "\n");
+  StartBoth(/*speedup=*/4);
+
+  zol_->Send("hello\r");
+  ASSERT_TRUE(Until([&] { return Sent() == "hello\r"; })) << Sent();
+  EXPECT_EQ(TransmitRow(18), "hello\u25bc");  // the line end shows as a down triangle
+
+  ASSERT_TRUE(UntilText("w40")) << zol_->ScreenText();
+  int first = 0;
+  for (int row = 1; row <= 16; ++row) {
+    if (zol_->RowText(row).find("w11") != std::string::npos) first = row;
+  }
+  ASSERT_GT(first, 0) << zol_->ScreenText();
+  const std::string a = zol_->RowText(first), b = zol_->RowText(first + 1);
+  ASSERT_FALSE(b.empty()) << zol_->ScreenText();
+  // No word is cut: the first row ends with a whole word, the next row
+  // carries on with the following one.
+  const std::string last_word = a.substr(a.rfind(' ') + 1);
+  ASSERT_EQ(last_word.size(), 3u) << a;
+  EXPECT_EQ(b.substr(0, 3), "w" + std::to_string(std::stoi(last_word.substr(1)) + 1)) << b;
+  EXPECT_LE(a.size(), 80u);
+
+  // The scroll-back: its help on the status row, End shows the newest lines,
+  // Esc puts the screen back as it was (below the receive window, which the
+  // next monitored line may change at once).
+  auto lower_rows = [&] {
+    std::string rows;
+    for (int row = 17; row <= 25; ++row) rows += zol_->RowText(row) + "\n";
+    return rows;
+  };
+  const std::string before = lower_rows();
+  zol_->Send(keys::kPgUp);
+  ASSERT_TRUE(UntilText("HOME start   END end")) << zol_->ScreenText();
+  zol_->Send(keys::kEnd);
+  zol_->WaitQuiet(200);
+  EXPECT_NE(zol_->ScreenText().find("w40"), std::string::npos);
+  zol_->Send(keys::kHome);
+  zol_->WaitQuiet(200);
+  zol_->Send(keys::kPgUp);
+  zol_->WaitQuiet(200);
+  EXPECT_NE(zol_->ScreenText().find("HOME start"), std::string::npos);
+  zol_->SendEsc();
+  ASSERT_TRUE(Until([&] { return lower_rows() == before; })) << zol_->ScreenText();
+  EXPECT_NE(zol_->ScreenText().find("w40"), std::string::npos);
+}
+
+TEST_F(TerminalE2eTest, HelpPagesAndTheExitDialog) {
+  StartBoth();
+  const std::string terminal = zol_->ScreenText();
+
+  // F1: the page until a key; that key then types.
+  zol_->Send(keys::kF1);
+  ASSERT_TRUE(UntilText("ZOL help 1 of 3")) << zol_->ScreenText();
+  zol_->Send("a");
+  ASSERT_TRUE(Until([&] { return TransmitRow(18) == "a"; })) << zol_->ScreenText();
+  EXPECT_EQ(zol_->ScreenText().find("ZOL help"), std::string::npos);
+
+  // Alt-Q: page 2 swallows its key.
+  zol_->Send(keys::Alt('q'));
+  ASSERT_TRUE(UntilText("ZOL help 2 of 3"));
+  zol_->Send("b");
+  ASSERT_TRUE(Until([&] { return zol_->ScreenText().find("ZOL help") == std::string::npos; }));
+  zol_->WaitQuiet(200);
+  EXPECT_EQ(TransmitRow(18), "a");
+  zol_->Send(keys::Alt('r'));
+  ASSERT_TRUE(UntilText("ZOL help 3 of 3"));
+  zol_->Send("c");
+  ASSERT_TRUE(Until([&] { return zol_->ScreenText().find("ZOL help") == std::string::npos; }));
+
+  // Alt-X: only Y or N answers; N leaves the screen as it was.
+  const std::string with_a = zol_->ScreenText();
+  zol_->Send(keys::Alt('x'));
+  ASSERT_TRUE(UntilText("Exit to DOS <Y/N> .."));
+  EXPECT_EQ(zol_->RowText(7).find("Exit to DOS <Y/N> .."), 5u);
+  zol_->Send("x");
+  zol_->WaitQuiet(200);
+  EXPECT_NE(zol_->ScreenText().find("Exit to DOS"), std::string::npos);
+  zol_->Send("n");
+  ASSERT_TRUE(Until([&] { return zol_->ScreenText() == with_a; })) << zol_->ScreenText();
+
+  // Alt-X and Y: zol ends with 0, and tncsim with it once the port is closed.
+  zol_->Send(keys::Alt('x'));
+  ASSERT_TRUE(UntilText("Exit to DOS <Y/N> .."));
+  zol_->Send("Y");
+  const ExitStatus st = zol_->WaitExit(kPatienceMs);
+  EXPECT_TRUE(st.exited);
+  EXPECT_EQ(st.code, 0);
+  EXPECT_EQ(tnc_->WaitExit(std::chrono::milliseconds(kPatienceMs)), std::optional<int>(0));
+  (void)terminal;
+}
+
+TEST_F(TerminalE2eTest, AsciiTextGoesOutOneCharacterPerEcho) {
+  StartBoth();
+  ChooseMode('2', "A\r");
+  // MAN T/R, receiving: typed text waits.
+  zol_->Send("abcdef");
+  ASSERT_TRUE(Until([&] { return TransmitRow(18) == "abcdef"; }));
+  zol_->WaitQuiet(300);
+  EXPECT_EQ(Sent(), "");
+  // Ctrl-T: keyed, then one character per echo (ASCII at 110 baud: about
+  // 91 ms on the air each), so the TNC sees the text grow one by one.
+  zol_->Send(keys::Ctrl('t'));
+  std::set<size_t> lengths;
+  ASSERT_TRUE(Until([&] {
+    const std::string s = Sent();
+    const size_t at = s.find("\x03T");
+    if (at != std::string::npos) lengths.insert(s.size() - at - 2);
+    return EndsWith(s, "abcdef");
+  })) << Sent();
+  for (size_t n = 1; n <= 6; ++n) EXPECT_TRUE(lengths.count(n)) << n;
+  zol_->Send(keys::Ctrl('t'));
+  ASSERT_TRUE(Until([&] { return EndsWith(Sent(), "abcdef\x03R"); })) << Sent();
+}
+
+TEST_F(TerminalE2eTest, AutoTrKeysOnTypingAndReturnsAfterTheTurnOffDelay) {
+  config::StationConfig cfg;
+  cfg.XmtTurnOffDelay = 10;  // one second
+  WriteConfig(cfg);
+  StartBoth();
+  ChooseMode('2', "A\r");
+  zol_->Send(keys::Alt('a'));
+  zol_->WaitQuiet(300);
+  zol_->Send("hi");
+  ASSERT_TRUE(Until([&] { return Sent() == "\x03Thi"; })) << Sent();
+  const auto sent_at = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Until([&] { return Sent() == "\x03Thi\x03R"; })) << Sent();
+  const auto waited = std::chrono::steady_clock::now() - sent_at;
+  EXPECT_GE(waited, 900ms);
+  EXPECT_LT(waited, 3s);
+}
+
+TEST_F(TerminalE2eTest, AmtorOverSentReturnsToReceive) {
+  StartBoth();
+  ChooseMode('1', "L\r");
+  zol_->Send(keys::Alt('a'));  // standby
+  ASSERT_TRUE(Until([&] { return EndsWith(Sent(), "AM\r"); })) << Sent();
+  zol_->WaitQuiet(300);
+  mark_ = Transcript().size();
+  zol_->Send(keys::Ctrl('t'));
+  ASSERT_TRUE(Until([&] { return EndsWith(Sent(), "\x03T"); })) << Sent();
+  zol_->Send("k+?");
+  ASSERT_TRUE(Until([&] { return EndsWith(Sent(), "K+?\x03R"); })) << Sent();
+}
+
+TEST_F(TerminalE2eTest, AmtorOverReceivedHandsTheLinkToUs) {
+  WriteTraffic("[AMTOR] GA BK +?\n");
+  StartBoth(/*speedup=*/4);
+  ChooseMode('1', "L\r");
+  ASSERT_TRUE(UntilText("GA BK +?")) << zol_->ScreenText();
+  // The other station's over: zol switches to transmit and keys the TNC.
+  ASSERT_TRUE(Until([&] { return Sent().find("\x03T") != std::string::npos; })) << Sent();
+}
+
+}  // namespace
+}  // namespace zol::e2e
