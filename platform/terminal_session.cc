@@ -16,6 +16,7 @@
 
 #include "platform/screen.h"
 #include "platform/terminal_probe.h"
+#include "platform/termios_serial_port.h"
 
 namespace zol::platform {
 
@@ -82,6 +83,8 @@ void GiveTerminalBackNow() {
 
 void OnCrash(int sig) {
   GiveTerminalBackNow();
+  // The serial devices get their settings back too (and lose our locks).
+  RestoreSerialDevicesFromSignal();
   // Let the signal do what it would have done without ZOL (a core dump, or
   // the sanitizer's report): the previous handler, or the default.
   struct sigaction previous = g_signals.previous[sig];

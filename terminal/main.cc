@@ -2,10 +2,15 @@
 // object, then runs the start-up, the main loop and the shutdown. Takes no
 // arguments.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/config_file.h"
+#include "platform/dbase/fatal_error.h"
+#include "platform/dbase/file_system.h"
+#include "platform/dbase/workspace.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/event_waiter.h"
@@ -20,6 +25,26 @@
 namespace {
 
 using namespace zol;
+
+// The database kit's error report: the terminal and the serial device are
+// given back first, so the user reads the report on their own screen.
+class ProgramHalt final : public dbase::FatalErrorHandler {
+ public:
+  ProgramHalt(platform::TerminalSession& session, platform::SerialPort& serial)
+      : session_(session), serial_(serial) {}
+  [[noreturn]] void Halt(int error_number, const std::vector<std::string>& lines) override {
+    serial_.ClosePort();
+    std::string report;
+    for (const std::string& line : lines) report += line + "\r\n";
+    session_.PrintAfterRestore(report);
+    session_.Restore();
+    std::exit(error_number);
+  }
+
+ private:
+  platform::TerminalSession& session_;
+  platform::SerialPort& serial_;
+};
 
 int Run() {
   std::string error;
@@ -38,7 +63,12 @@ int Run() {
   platform::TermiosSerialPort serial(platform::SerialDevicePaths::FromEnvironment());
   waiter.SetSerialPort(&serial);
 
+  ProgramHalt halt(*session, serial);
+  dbase::PosixFileSystem db_files;
+  dbase::Workspace db(db_files, clock, halt);
+
   terminal::Zol z(console, serial);
+  z.db = &db;
   z.data_dirs = config::ImageSearchDirs();
 
   int code = 0;

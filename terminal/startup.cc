@@ -105,6 +105,9 @@ std::optional<int> StartUp(Zol& z) {
     if (!why.empty()) z.exit_messages.push_back(why);
     return 0;
   }
+  if (z.db != nullptr) {
+    databases::OpenStationDatabases(*z.db, z.station, z.cfg.LogPathFile, z.screen);
+  }
   ResetScreen(z);
   return std::nullopt;
 }
@@ -141,6 +144,7 @@ void MainLoop(Zol& z) {
 }
 
 int ShutDown(Zol& z) {
+  if (z.db != nullptr) z.db->CloseAll();
   if (z.time_zone_applied) {
     RemoveTimeZone(z);
     z.time_zone_applied = false;

@@ -14,6 +14,8 @@
 
 #include "config/derived_config.h"
 #include "config/station_config.h"
+#include "databases/station_databases.h"
+#include "platform/dbase/workspace.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/screen.h"
@@ -66,6 +68,11 @@ struct Zol {
   // Message buffers: ten texts of up to 80 characters, and the current message file name.
   std::array<std::string, 10> messages;
   std::string message_file;
+
+  // Station databases: the kit's work areas (null in tests that do not use
+  // the databases) and the records bound to them.
+  dbase::Workspace* db = nullptr;
+  databases::StationDatabases station;
 
   // Start-up and shutdown.
   // Folders searched for ZOL.IMG after the current directory.
