@@ -294,6 +294,28 @@ TEST_F(KeysTest, ManualTransmitSendsWithTheBeingSentHighlightAndSentMarks) {
   EXPECT_EQ(screen.RowText(18).substr(0, 3), "abc");
 }
 
+TEST_F(KeysTest, TheBeingSentMarkFollowsItsCharacterWhenTypingScrollsTheWindow) {
+  Start(OperatingMode::Ascii, TrState::Transmit);
+  z.ts.TxKeyed = true;
+  z.ts.TypingCursor = {1, 19};
+  z.ts.SentCursor = {0, 19};
+  tnc.echo_delay_ms = 200;
+  Keys("ab");
+  clock.After(50, [this] { keys.Type("\r\r\r\r\r"); });  // scrolls the window once
+  Passes(1);  // "a" is sent; the line ends are typed during its echo wait
+  EXPECT_EQ(CharAt(1, 18), 'a');
+  Passes(1);  // "b"
+  EXPECT_EQ(tnc.Text(), "ab");
+  EXPECT_EQ(AttrAt(1, 18), Attr(ScreenRegion::Xmt));
+  EXPECT_EQ(AttrAt(2, 18), Attr(ScreenRegion::Status));
+  for (int row = 18; row <= 23; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      if (row == 18 && col == 2) continue;
+      EXPECT_NE(AttrAt(col, row), Attr(ScreenRegion::Status)) << col << "," << row;
+    }
+  }
+}
+
 TEST_F(KeysTest, TurnToReceiveDropsUnsentTextAndGivesItTheSentColours) {
   Start(OperatingMode::Ascii, TrState::Receive);
   const platform::ScreenImage before = screen.Image();
