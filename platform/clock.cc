@@ -27,16 +27,20 @@ bool IsValidDateTime(const DateTime& t) {
 
 DateTime SystemClock::Now() const {
   const int64_t ms = HostEpochMs() + offset_ms_;
-  const time_t secs = static_cast<time_t>(ms / 1000);
-  struct tm tm {};
-  localtime_r(&secs, &tm);
-  DateTime t;
-  t.year = tm.tm_year + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = tm.tm_sec;
+  const int64_t second = ms / 1000;
+  if (second != cached_second_) {
+    const time_t secs = static_cast<time_t>(second);
+    struct tm tm {};
+    localtime_r(&secs, &tm);
+    cached_.year = tm.tm_year + 1900;
+    cached_.month = tm.tm_mon + 1;
+    cached_.day = tm.tm_mday;
+    cached_.hour = tm.tm_hour;
+    cached_.minute = tm.tm_min;
+    cached_.second = tm.tm_sec;
+    cached_second_ = second;
+  }
+  DateTime t = cached_;
   t.hundredths = static_cast<int>((ms % 1000) / 10);
   return t;
 }

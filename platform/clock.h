@@ -47,6 +47,10 @@ class SystemClock final : public Clock {
 
  private:
   int64_t offset_ms_ = 0;
+  // The main loop reads the time on every pass: the broken-down time of the
+  // last second asked for is kept, so most reads need no conversion.
+  mutable int64_t cached_second_ = INT64_MIN;
+  mutable DateTime cached_{};
 };
 
 // True when the fields form a real Gregorian date and time.

@@ -37,8 +37,14 @@ void TerminalKeyboard::ReadAvailable() {
 }
 
 bool TerminalKeyboard::KeyPressed() {
-  if (!decoder_.HasKey()) ReadAvailable();
-  decoder_.Tick(clock_.MonotonicMs());
+  const int64_t now = clock_.MonotonicMs();
+  // The main loop asks on every pass; looking at the terminal once a
+  // millisecond is as quick for a typist and spares a flood of system calls.
+  if (!decoder_.HasKey() && now != last_read_ms_) {
+    last_read_ms_ = now;
+    ReadAvailable();
+  }
+  decoder_.Tick(now);
   return decoder_.HasKey();
 }
 

@@ -39,6 +39,7 @@ class TerminalKeyboard final : public KeyInput {
   KeyDecoder decoder_;
   bool hung_up_ = false;
   bool after_zero_ = false;  // the next byte is a scan code
+  int64_t last_read_ms_ = -1;  // when the terminal was last looked at
 };
 
 }  // namespace zol::platform

@@ -36,10 +36,15 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-std::string Drain(TerminalKeyboard& k) {
+// Reads every key, the clock moving a millisecond between looks, as the
+// keyboard looks at the terminal at most once a millisecond.
+std::string Drain(TerminalKeyboard& k, testing::FakeClock& clock) {
   std::string out;
-  while (k.KeyPressed()) out.push_back(static_cast<char>(k.ReadKey()));
-  return out;
+  for (;;) {
+    clock.Advance(1);
+    if (!k.KeyPressed()) return out;
+    while (k.KeyPressed()) out.push_back(static_cast<char>(k.ReadKey()));
+  }
 }
 
 TEST(TerminalKeyboardTest, DecodesWhatArrives) {
@@ -48,8 +53,20 @@ TEST(TerminalKeyboardTest, DecodesWhatArrives) {
   TerminalKeyboard keys(tty.ReadFd(), clock);
   EXPECT_FALSE(keys.KeyPressed());
   tty.Send("a\x1bOP\x03\xc3\xa9");
-  EXPECT_EQ(Drain(keys), std::string("a\0;\x03\x82", 5));
+  EXPECT_EQ(Drain(keys, clock), std::string("a\0;\x03\x82", 5));
   EXPECT_EQ(keys.PollFd(), tty.ReadFd());
+}
+
+TEST(TerminalKeyboardTest, LooksAtTheTerminalAtMostOnceAMillisecond) {
+  Pipe tty;
+  testing::FakeClock clock;
+  TerminalKeyboard keys(tty.ReadFd(), clock);
+  EXPECT_FALSE(keys.KeyPressed());
+  tty.Send("a");
+  EXPECT_FALSE(keys.KeyPressed());  // the same millisecond: not looked at again
+  clock.Advance(1);
+  ASSERT_TRUE(keys.KeyPressed());
+  EXPECT_EQ(keys.ReadKey(), 'a');
 }
 
 TEST(TerminalKeyboardTest, LoneEscWaitsForItsDelayOnTheClock) {
@@ -72,7 +89,7 @@ TEST(TerminalKeyboardTest, LargeInputIsReadInPieces) {
   TerminalKeyboard keys(tty.ReadFd(), clock);
   const std::string text(1000, 'x');
   tty.Send(text);
-  EXPECT_EQ(Drain(keys), text);
+  EXPECT_EQ(Drain(keys, clock), text);
 }
 
 TEST(TerminalKeyboardTest, HangUpStopsPolling) {
@@ -81,7 +98,7 @@ TEST(TerminalKeyboardTest, HangUpStopsPolling) {
   TerminalKeyboard keys(tty.ReadFd(), clock);
   tty.Send("q");
   tty.CloseWrite();
-  EXPECT_EQ(Drain(keys), "q");
+  EXPECT_EQ(Drain(keys, clock), "q");
   EXPECT_FALSE(keys.KeyPressed());
   EXPECT_TRUE(keys.HungUp());
   EXPECT_EQ(keys.PollFd(), -1);

@@ -512,10 +512,13 @@ bool TermiosSerialPort::SendByte(uint8_t b) {
 
 uint8_t TermiosSerialPort::ReceiveByte() {
   const uint8_t b = ring_.Take();
-  // Both sides change this flag by read-modify-write, so they are ordered:
-  // either the receive thread set it before this Take, and is woken here, or
-  // it sets it after, and then sees the room this Take made.
-  if (waiting_for_room_.exchange(false, std::memory_order_acq_rel)) {
+  // The receive thread waits for a good part of the ring to be free, so that
+  // a flood moves in large reads rather than a wake-up per byte. Both sides
+  // change the flag by read-modify-write, so they are ordered: either the
+  // thread set it before this Take, and is woken here once the room is
+  // there, or it sets it after, and then sees the room this Take made.
+  if (ring_.Room() >= kRoomToRefill &&
+      waiting_for_room_.exchange(false, std::memory_order_acq_rel)) {
     const uint64_t one = 1;
     (void)!write(room_fd_, &one, sizeof one);
   }
@@ -537,7 +540,7 @@ void TermiosSerialPort::SignalWake() {
 
 bool TermiosSerialPort::WaitForRoom() {
   waiting_for_room_.exchange(true, std::memory_order_acq_rel);
-  if (ring_.Room() > 0) {
+  if (ring_.Room() >= kRoomToRefill) {
     waiting_for_room_.store(false, std::memory_order_relaxed);
   } else {
     // With the ring full the device is left alone: its bytes wait in the

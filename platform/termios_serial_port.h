@@ -61,6 +61,10 @@ struct SerialDevicePaths {
 
 class TermiosSerialPort final : public SerialPort {
  public:
+  // With the ring full, the receive thread reads again only once this much
+  // of it is free.
+  static constexpr size_t kRoomToRefill = ReceiveRing::kSize / 2;
+
   // How long SendByte waits for the line to take a byte.
   static constexpr std::chrono::milliseconds kSendTimeLimit{2000};
   // How long ClosePort lets bytes still queued in the kernel go out before it

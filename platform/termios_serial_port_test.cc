@@ -178,18 +178,26 @@ TEST_F(TermiosSerialPortTest, FullRingLeavesTheRestWaitingInTheSystemAndLosesNot
   }
   EXPECT_EQ(queued, static_cast<int>(kSent - ReceiveRing::kCapacity));
 
-  // Each byte taken makes room for exactly one more from the queue.
+  // Taking a few bytes leaves the queue alone: the thread reads again only
+  // once half the ring is free, and then takes as much as fits.
   std::string got;
-  for (int taken = 1; taken <= 3; ++taken) {
+  const int before = queued;
+  for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(port.ReceiveAvailable());
     got += static_cast<char>(port.ReceiveByte());
-    const int expected = static_cast<int>(kSent - ReceiveRing::kCapacity) - taken;
-    for (int i = 0; i < 500 && queued > expected; ++i) {
-      std::this_thread::sleep_for(milliseconds(2));
-      ioctl(pty_.SlaveFd(), FIONREAD, &queued);
-    }
-    ASSERT_EQ(queued, expected);
   }
+  std::this_thread::sleep_for(milliseconds(50));
+  ASSERT_EQ(ioctl(pty_.SlaveFd(), FIONREAD, &queued), 0);
+  EXPECT_EQ(queued, before);
+  while (got.size() < TermiosSerialPort::kRoomToRefill) {
+    ASSERT_TRUE(port.ReceiveAvailable());
+    got += static_cast<char>(port.ReceiveByte());
+  }
+  for (int i = 0; i < 500 && queued != 0; ++i) {
+    std::this_thread::sleep_for(milliseconds(2));
+    ioctl(pty_.SlaveFd(), FIONREAD, &queued);
+  }
+  EXPECT_EQ(queued, 0);  // 1905 waiting bytes fit in the 2048 now free
 
   // Taking the rest lets the waiting bytes follow in order.
   got += Receive(port, kSent - got.size());

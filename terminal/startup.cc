@@ -27,7 +27,10 @@ void ClearInStartColours(Zol& z) {
 // a pass is idle when nothing waits on either side.
 bool TransmitSideHasWork(const Zol& z) {
   if (z.ts.Tr == TrState::Receive) return false;
-  if (!z.typeahead.Empty() && !z.ts.Paused) return true;
+  // Paused holds the text only in PACKET; elsewhere the pause switches to
+  // receive, and AUTO T/R may switch straight back to sending.
+  const bool held = z.ts.Paused && z.ts.Mode == OperatingMode::Packet;
+  if (!z.typeahead.Empty() && !held) return true;
   return z.ts.Tr == TrState::Transmit && !z.ts.TxKeyed && z.ts.Mode != OperatingMode::Packet;
 }
 
