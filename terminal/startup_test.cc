@@ -92,3 +92,54 @@ TEST_F(StartUpTest, MissingPortRestoresTheScreenAndTheClockAndSaysWhy) {
 
 }  // namespace
 }  // namespace zol::terminal
+
+namespace zol::terminal {
+namespace {
+
+class MainLoopPassTest : public StartUpTest {};
+
+TEST_F(MainLoopPassTest, APassIsIdleOnlyWhenNeitherSideHasWork) {
+  struct Case {
+    const char* what;
+    OperatingMode mode;
+    TrState tr;
+    bool paused;
+    bool text_waiting;
+    bool busy;
+  } cases[] = {
+      {"nothing to do in PACKET", OperatingMode::Packet, TrState::Duplex, false, false, false},
+      {"text to send in PACKET", OperatingMode::Packet, TrState::Duplex, false, true, true},
+      {"PACKET pause holds the text", OperatingMode::Packet, TrState::Duplex, true, true, false},
+      {"AUTO T/R sends on through a pause", OperatingMode::Ascii, TrState::Transmit, true, true,
+       true},
+      {"typed ahead while receiving", OperatingMode::Rtty, TrState::Receive, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    z.ts = TerminalState{};
+    z.typeahead.Reset();
+    z.ts.Mode = c.mode;
+    z.ts.Tr = c.tr;
+    z.ts.Paused = c.paused;
+    z.ts.TxKeyed = true;
+    z.ts.AutoTR = c.mode != OperatingMode::Packet;
+    if (c.text_waiting) z.typeahead.Store('x');
+    EXPECT_EQ(MainLoopPass(z), c.busy);
+  }
+}
+
+TEST_F(MainLoopPassTest, ReceivedTextAndKeysKeepTheLoopBusy) {
+  z.ts.Mode = OperatingMode::Packet;
+  z.ts.Tr = TrState::Duplex;
+  serial.Receive("a");
+  EXPECT_TRUE(MainLoopPass(z));
+  EXPECT_FALSE(MainLoopPass(z));
+  keys.Type("b");
+  EXPECT_TRUE(MainLoopPass(z));  // the key is typed ahead
+  EXPECT_TRUE(MainLoopPass(z));  // and sent
+  EXPECT_EQ(serial.TakeSent(), "b");
+  EXPECT_FALSE(MainLoopPass(z));
+}
+
+}  // namespace
+}  // namespace zol::terminal
