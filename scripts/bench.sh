@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every benchmark on a Release build (build-bench/): the database kit,
+# the terminal display's output, the serial port and ZOL idle, and the
+# receive flood against picocom. Figures only; nothing here is a test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j "$(nproc)"
+
+echo "== database kit"
+build-bench/bench/bench_dbase
+echo "== terminal display"
+build-bench/bench/bench_platio
+echo "== serial port idle"
+build-bench/bench/bench_serial_idle 10
+echo "== zol idle"
+ZOL_BENCH_BIN="$PWD/build-bench/bin" bash scripts/bench_idle.sh 10
+echo "== receive flood"
+ZOL_BENCH_BUILD=build-bench bash scripts/bench_terminal.sh
