@@ -6,7 +6,10 @@ namespace zol::platform {
 
 namespace {
 constexpr int64_t kBusyPresentIntervalMs = 15;
-}
+// A busy main loop asks for keys on every pass: the clock that paces the
+// showing of the screen is read on every so many questions only.
+constexpr int kQuestionsPerClockLook = 64;
+}  // namespace
 
 Console::Console(TextScreen& screen, Display& display, KeyInput& keys, Clock& clock,
                  EventWaiter* waiter)
@@ -25,7 +28,10 @@ void Console::CheckStop() {
 
 bool Console::KeyPressed() {
   CheckStop();
-  if (clock_.MonotonicMs() - last_present_ms_ >= kBusyPresentIntervalMs) Present();
+  if (++questions_ >= kQuestionsPerClockLook) {
+    questions_ = 0;
+    if (clock_.MonotonicMs() - last_present_ms_ >= kBusyPresentIntervalMs) Present();
+  }
   return keys_.KeyPressed();
 }
 
@@ -39,6 +45,7 @@ void Console::Delay(int ms) {
   CheckStop();
   Present();
   clock_.SleepMs(ms);
+  keys_.TimePassed();
   CheckStop();
 }
 
@@ -52,6 +59,7 @@ void Console::WaitForEvent(int max_ms) {
   } else {
     clock_.SleepMs(std::max(max_ms, 1));
   }
+  keys_.TimePassed();
   CheckStop();
 }
 

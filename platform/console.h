@@ -58,6 +58,7 @@ class Console {
   const StopSource* stop_ = nullptr;
   bool stop_thrown_ = false;
   int64_t last_present_ms_ = 0;
+  int questions_ = 0;  // KeyPressed calls since the clock was last read
 
   void CheckStop();
 };

@@ -23,7 +23,9 @@ void PollEventWaiter::Wait(int max_ms) {
     fds[n++] = {session_->WakeFd(), POLLIN, 0};
   }
   // A signal interrupts poll with EINTR: the caller then looks at its flags.
-  if (poll(fds, static_cast<nfds_t>(n), max_ms < 0 ? -1 : max_ms) <= 0) return;
+  const int ready = poll(fds, static_cast<nfds_t>(n), max_ms < 0 ? -1 : max_ms);
+  keys_.TimePassed();
+  if (ready <= 0) return;
   if (serial_slot >= 0 && fds[serial_slot].revents != 0) serial_->ClearWake();
   if (signal_slot >= 0 && fds[signal_slot].revents != 0) session_->DrainWake();
 }

@@ -44,6 +44,8 @@ class KeyDecoder {
   int PendingTimeoutMs(int64_t now_ms) const;
 
   bool HasKey() const { return !keys_.empty(); }
+  // True while an incomplete sequence waits for more bytes or its time-out.
+  bool HasPartial() const { return !pending_.empty(); }
   // REQUIRES: HasKey().
   uint8_t TakeKey();
   // Every key byte decoded so far, in order (for tests and diagnostics).

@@ -56,6 +56,9 @@ class KeyInput {
   // Milliseconds until the decoder must look at the input again even without
   // new bytes (a lone Esc waiting for its time-out); -1 for none.
   virtual int PendingTimeoutMs() const { return -1; }
+  // The caller has waited (a delay, the event wait): input may have come, so
+  // the next KeyPressed looks at once.
+  virtual void TimePassed() {}
 };
 
 }  // namespace zol::platform

@@ -37,14 +37,17 @@ void TerminalKeyboard::ReadAvailable() {
 }
 
 bool TerminalKeyboard::KeyPressed() {
-  const int64_t now = clock_.MonotonicMs();
-  // The main loop asks on every pass; looking at the terminal once a
-  // millisecond is as quick for a typist and spares a flood of system calls.
-  if (!decoder_.HasKey() && now != last_read_ms_) {
-    last_read_ms_ = now;
+  if (decoder_.HasKey()) return true;
+  // The main loop asks on every pass, a million times a second in a flood of
+  // received text: the terminal is looked at on every kPassesPerLook-th
+  // question, and at once after any wait. That is as quick for a typist and
+  // spares a system call per pass.
+  if (look_now_ || ++questions_ >= kPassesPerLook) {
+    look_now_ = false;
+    questions_ = 0;
     ReadAvailable();
   }
-  decoder_.Tick(now);
+  if (decoder_.HasPartial()) decoder_.Tick(clock_.MonotonicMs());
   return decoder_.HasKey();
 }
 

@@ -27,6 +27,10 @@ class TerminalKeyboard final : public KeyInput {
   // -1 once the terminal has hung up, so that the wait does not spin on it.
   int PollFd() const override { return hung_up_ ? -1 : fd_; }
   int PendingTimeoutMs() const override;
+  void TimePassed() override { look_now_ = true; }
+  // Without a wait between them, KeyPressed looks at the terminal once in
+  // this many calls.
+  static constexpr int kPassesPerLook = 32;
 
   bool HungUp() const { return hung_up_; }
 
@@ -39,7 +43,8 @@ class TerminalKeyboard final : public KeyInput {
   KeyDecoder decoder_;
   bool hung_up_ = false;
   bool after_zero_ = false;  // the next byte is a scan code
-  int64_t last_read_ms_ = -1;  // when the terminal was last looked at
+  bool look_now_ = true;   // a wait has passed since the terminal was last looked at
+  int questions_ = 0;      // KeyPressed calls since then
 };
 
 }  // namespace zol::platform

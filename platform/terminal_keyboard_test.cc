@@ -36,12 +36,12 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-// Reads every key, the clock moving a millisecond between looks, as the
-// keyboard looks at the terminal at most once a millisecond.
-std::string Drain(TerminalKeyboard& k, testing::FakeClock& clock) {
+// Reads every key, as the console does after a wait: the keyboard then
+// looks at the terminal at once.
+std::string Drain(TerminalKeyboard& k) {
   std::string out;
   for (;;) {
-    clock.Advance(1);
+    k.TimePassed();
     if (!k.KeyPressed()) return out;
     while (k.KeyPressed()) out.push_back(static_cast<char>(k.ReadKey()));
   }
@@ -53,20 +53,26 @@ TEST(TerminalKeyboardTest, DecodesWhatArrives) {
   TerminalKeyboard keys(tty.ReadFd(), clock);
   EXPECT_FALSE(keys.KeyPressed());
   tty.Send("a\x1bOP\x03\xc3\xa9");
-  EXPECT_EQ(Drain(keys, clock), std::string("a\0;\x03\x82", 5));
+  EXPECT_EQ(Drain(keys), std::string("a\0;\x03\x82", 5));
   EXPECT_EQ(keys.PollFd(), tty.ReadFd());
 }
 
-TEST(TerminalKeyboardTest, LooksAtTheTerminalAtMostOnceAMillisecond) {
+TEST(TerminalKeyboardTest, BusyPassesLookAtTheTerminalNowAndThenAndAtOnceAfterAWait) {
   Pipe tty;
   testing::FakeClock clock;
   TerminalKeyboard keys(tty.ReadFd(), clock);
-  EXPECT_FALSE(keys.KeyPressed());
+  EXPECT_FALSE(keys.KeyPressed());  // the first question looks
   tty.Send("a");
-  EXPECT_FALSE(keys.KeyPressed());  // the same millisecond: not looked at again
-  clock.Advance(1);
-  ASSERT_TRUE(keys.KeyPressed());
+  int questions = 1;
+  while (!keys.KeyPressed()) ++questions;
+  EXPECT_EQ(questions, TerminalKeyboard::kPassesPerLook);
   EXPECT_EQ(keys.ReadKey(), 'a');
+
+  tty.Send("b");
+  EXPECT_FALSE(keys.KeyPressed());  // busy: not looked at yet
+  keys.TimePassed();
+  ASSERT_TRUE(keys.KeyPressed());
+  EXPECT_EQ(keys.ReadKey(), 'b');
 }
 
 TEST(TerminalKeyboardTest, LoneEscWaitsForItsDelayOnTheClock) {
@@ -89,7 +95,7 @@ TEST(TerminalKeyboardTest, LargeInputIsReadInPieces) {
   TerminalKeyboard keys(tty.ReadFd(), clock);
   const std::string text(1000, 'x');
   tty.Send(text);
-  EXPECT_EQ(Drain(keys, clock), text);
+  EXPECT_EQ(Drain(keys), text);
 }
 
 TEST(TerminalKeyboardTest, HangUpStopsPolling) {
@@ -98,7 +104,7 @@ TEST(TerminalKeyboardTest, HangUpStopsPolling) {
   TerminalKeyboard keys(tty.ReadFd(), clock);
   tty.Send("q");
   tty.CloseWrite();
-  EXPECT_EQ(Drain(keys, clock), "q");
+  EXPECT_EQ(Drain(keys), "q");
   EXPECT_FALSE(keys.KeyPressed());
   EXPECT_TRUE(keys.HungUp());
   EXPECT_EQ(keys.PollFd(), -1);

@@ -1,6 +1,5 @@
 #include "terminal/clock_zone.h"
 
-#include <cstdio>
 
 #include "terminal/status_line.h"
 
@@ -14,20 +13,32 @@ int DaysInMonth(int year, int month) {
   return kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
 }
 
-std::string TwoDigits(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", ((n % 100) + 100) % 100);
-  return buf;
+// The last two decimal digits of n. Made by hand: the main loop builds the
+// time text on every pass.
+void AppendTwoDigits(std::string& out, int n) {
+  n = ((n % 100) + 100) % 100;
+  out.push_back(static_cast<char>('0' + n / 10));
+  out.push_back(static_cast<char>('0' + n % 10));
 }
 
 }  // namespace
 
 std::string DateText(const platform::DateTime& t) {
-  return TwoDigits(t.month) + "/" + TwoDigits(t.day) + "/" + TwoDigits(t.year % 100);
+  std::string s;
+  AppendTwoDigits(s, t.month);
+  s.push_back('/');
+  AppendTwoDigits(s, t.day);
+  s.push_back('/');
+  AppendTwoDigits(s, t.year);
+  return s;
 }
 
 std::string TimeText(const platform::DateTime& t) {
-  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+  std::string s;
+  AppendTwoDigits(s, t.hour);
+  s.push_back(':');
+  AppendTwoDigits(s, t.minute);
+  return s;
 }
 
 void UpdateClock(Zol& z) {
