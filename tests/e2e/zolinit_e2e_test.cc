@@ -1,0 +1,147 @@
+// The real zolinit on a pseudo-terminal against the real tncsim playing a TNC
+// that waits for its baud rate: what reaches the TNC, byte for byte (from the
+// transcript tncsim keeps of everything the host sent), what the user sees,
+// and that the terminal and the port are given back on every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/station_config.h"
+#include "e2e/pty_program.h"
+
+namespace zol::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Liveness limit for each wait; everything normally takes a second or two.
+constexpr int kPatienceMs = 15000;
+
+class ZolinitE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/zolinit_e2e.XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    link_ = dir_ + "/tnc";
+    transcript_ = dir_ + "/transcript.bin";
+    config::StationConfig cfg;
+    cfg.TransmitPort = 2;
+    cfg.InterfaceBaudRate = 4800;
+    ASSERT_TRUE(config::WriteConfigText(cfg, dir_ + "/ZOL.CFG"));
+  }
+  void TearDown() override {
+    zolinit_.reset();
+    tnc_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // tncsim on its own terminal; `abaud`: as a TNC waiting for its baud rate.
+  void StartTnc(bool abaud) {
+    ProgramSpec spec;
+    spec.path = ProgramPath("tncsim");
+    spec.args = {"--link", link_, "--transcript", transcript_};
+    if (abaud) spec.args.push_back("--abaud");
+    std::string error;
+    tnc_ = PtyProgram::Start(spec, error);
+    ASSERT_NE(tnc_, nullptr) << error;
+    ASSERT_TRUE(tnc_->WaitUntil([&] {
+      struct stat st {};
+      return lstat(link_.c_str(), &st) == 0;
+    }))
+        << "tncsim made no link";
+  }
+  void StartZolinit() {
+    ProgramSpec spec;
+    spec.path = ProgramPath("zolinit");
+    spec.cwd = dir_;
+    spec.env = {{"ZOL_COM2", link_}};
+    std::string error;
+    zolinit_ = PtyProgram::Start(spec, error);
+    ASSERT_NE(zolinit_, nullptr) << error;
+  }
+  bool WaitForText(std::string_view text) {
+    return zolinit_->WaitUntil(
+        [&] {
+          tnc_->Pump(0);
+          return zolinit_->ScreenText().find(text) != std::string::npos;
+        },
+        kPatienceMs);
+  }
+  // zolinit has ended with exit code 0, the terminal as it found it, and
+  // the port closed (tncsim ends once its port has been closed for 500 ms).
+  void ExpectOrderlyEnd() {
+    const ExitStatus status = zolinit_->WaitExit(kPatienceMs);
+    EXPECT_TRUE(status.exited) << zolinit_->ScreenText();
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(CompareSettings(zolinit_->InitialSettings(), zolinit_->Settings()), "");
+    const ExitStatus tnc = tnc_->WaitExit(kPatienceMs);
+    EXPECT_TRUE(tnc.exited) << "the port was not closed";
+  }
+  std::string Transcript() const {
+    std::string text;
+    if (FILE* f = std::fopen(transcript_.c_str(), "rb")) {
+      char buf[256];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+      std::fclose(f);
+    }
+    return text;
+  }
+
+  std::string dir_, link_, transcript_;
+  std::unique_ptr<PtyProgram> tnc_, zolinit_;
+};
+
+TEST_F(ZolinitE2eTest, SetsTheTncToTheConfiguredRate) {
+  StartTnc(true);
+  StartZolinit();
+  ASSERT_TRUE(WaitForText("Do you wish to continue? <y/n>")) << zolinit_->ScreenText();
+  // The screen was cleared first.
+  EXPECT_EQ(zolinit_->RowText(1), "For use with ZOL.EXE version 6.00");
+  EXPECT_EQ(zolinit_->RowText(5), "a ROM update.");
+  zolinit_->Send("y");
+  ASSERT_TRUE(WaitForText("Press any key to continue...")) << zolinit_->ScreenText();
+  zolinit_->Send(keys::kUp);  // an extended key continues, and is not taken for an abort
+  ASSERT_TRUE(WaitForText("ZOL has been permanently set to 4800")) << zolinit_->ScreenText();
+  ExpectOrderlyEnd();
+  EXPECT_EQ(Transcript(), "*ABAUD 4800\rXFLOW OFF\rPERM\r");
+  EXPECT_EQ(zolinit_->RowText(9), "Attempting to set ZOL via com port 2 to baud rate 4800");
+  EXPECT_EQ(zolinit_->RowText(13), "PRESS * TO SET THE BAUD RATE");
+  EXPECT_EQ(zolinit_->RowText(14), "ZOL has been permanently set to 4800");
+}
+
+// A TNC that has its rate already says nothing when the port opens: a key
+// ends the watch, and so does Ctrl-C.
+TEST_F(ZolinitE2eTest, AKeyOrCtrlCAbortsTheWatch) {
+  for (const std::string key : {"x", "\x03"}) {
+    SCOPED_TRACE(key == "x" ? "key" : "Ctrl-C");
+    StartTnc(false);
+    StartZolinit();
+    ASSERT_TRUE(WaitForText("Do you wish to continue? <y/n>")) << zolinit_->ScreenText();
+    zolinit_->Send("Y");
+    ASSERT_TRUE(WaitForText("Press any key to continue...")) << zolinit_->ScreenText();
+    zolinit_->Send(" ");
+    ASSERT_TRUE(WaitForText("Press any key to abort.")) << zolinit_->ScreenText();
+    zolinit_->Pump(300);
+    zolinit_->Send(key);
+    ASSERT_TRUE(WaitForText("Aborted")) << zolinit_->ScreenText();
+    ExpectOrderlyEnd();
+    EXPECT_EQ(Transcript(), "");
+    zolinit_.reset();
+    tnc_.reset();
+  }
+}
+
+}  // namespace
+}  // namespace zol::e2e
