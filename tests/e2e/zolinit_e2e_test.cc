@@ -58,8 +58,7 @@ class ZolinitE2eTest : public ::testing::Test {
     ASSERT_TRUE(tnc_->WaitUntil([&] {
       struct stat st {};
       return lstat(link_.c_str(), &st) == 0;
-    }))
-        << "tncsim made no link";
+    })) << "tncsim made no link";
   }
   void StartZolinit() {
     ProgramSpec spec;
