@@ -3,15 +3,12 @@
 // transcript tncsim keeps of everything the host sent), what the user sees,
 // and that the terminal and the port are given back on every way out.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "config/config_file.h"
