@@ -180,6 +180,8 @@ bool PtyProgram::ReadOnce(int wait_ms) {
 }
 
 void PtyProgram::Pump(int ms) {
+  while (ReadOnce(0)) {
+  }
   const int64_t end = NowMs() + ms;
   for (int64_t now = NowMs(); now < end; now = NowMs()) ReadOnce(static_cast<int>(end - now));
 }
