@@ -492,34 +492,21 @@ int32_t Workspace::CurrentNode(Area& a) {
   return n;
 }
 
-bool Workspace::GoTop() {
-  if (!NeedOpen("GoTop")) return false;
-  Area& a = *Cur();
-  a.found = false;
-  if (a.order > 0) {
-    IndexFile& ix = *a.index[static_cast<size_t>(a.order)].file;
-    const int32_t n = ix.FirstNode();
-    if (n < 0) return FailFrom(ix.fault());
-    if (n > 0) return PositionOnNode(a, n);
-  } else if (a.count() > 0) {
-    return LoadRecord(a, 1);
-  }
-  LoadBlank(a);
-  a.bof = true;
-  return true;
-}
+bool Workspace::GoTop() { return GoToEnd("GoTop", true); }
 
-bool Workspace::GoBottom() {
-  if (!NeedOpen("GoBottom")) return false;
+bool Workspace::GoBottom() { return GoToEnd("GoBottom", false); }
+
+bool Workspace::GoToEnd(const char* what, bool top) {
+  if (!NeedOpen(what)) return false;
   Area& a = *Cur();
   a.found = false;
   if (a.order > 0) {
     IndexFile& ix = *a.index[static_cast<size_t>(a.order)].file;
-    const int32_t n = ix.LastNode();
+    const int32_t n = top ? ix.FirstNode() : ix.LastNode();
     if (n < 0) return FailFrom(ix.fault());
     if (n > 0) return PositionOnNode(a, n);
   } else if (a.count() > 0) {
-    return LoadRecord(a, a.count());
+    return LoadRecord(a, top ? 1 : a.count());
   }
   LoadBlank(a);
   a.bof = true;
