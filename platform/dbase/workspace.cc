@@ -438,31 +438,22 @@ namespace {
 bool MarkByte(File& f, int64_t off, uint8_t b) { return f.WriteAt(off, &b, 1); }
 }  // namespace
 
-bool Workspace::DeleteRec() {
-  if (!NeedOpen("DeleteRec")) return false;
-  Area& a = *Cur();
-  if (a.eof || a.recno < 1 || a.recno > a.count()) {
-    return Fail(kErrRecordOutOfRange, "DeleteRec: no current record in " + a.name);
-  }
-  if (!MarkByte(*a.file, a.RecordOffset(a.recno), kDbfDeleted)) {
-    return WriteFailure(a, a.file->LastError());
-  }
-  a.raw[0] = kDbfDeleted;
-  if (a.var.deleted()) *a.var.deleted() = true;
-  return WriteDbfHeader(a) && SyncArea(a, true, false);
-}
+bool Workspace::DeleteRec() { return MarkRecord("DeleteRec", true); }
 
-bool Workspace::RecallRec() {
-  if (!NeedOpen("RecallRec")) return false;
+bool Workspace::RecallRec() { return MarkRecord("RecallRec", false); }
+
+bool Workspace::MarkRecord(const char* what, bool deleted) {
+  if (!NeedOpen(what)) return false;
   Area& a = *Cur();
   if (a.eof || a.recno < 1 || a.recno > a.count()) {
-    return Fail(kErrRecordOutOfRange, "RecallRec: no current record in " + a.name);
+    return Fail(kErrRecordOutOfRange, std::string(what) + ": no current record in " + a.name);
   }
-  if (!MarkByte(*a.file, a.RecordOffset(a.recno), kDbfLive)) {
+  const uint8_t mark = deleted ? kDbfDeleted : kDbfLive;
+  if (!MarkByte(*a.file, a.RecordOffset(a.recno), mark)) {
     return WriteFailure(a, a.file->LastError());
   }
-  a.raw[0] = kDbfLive;
-  if (a.var.deleted()) *a.var.deleted() = false;
+  a.raw[0] = mark;
+  if (a.var.deleted()) *a.var.deleted() = deleted;
   return WriteDbfHeader(a) && SyncArea(a, true, false);
 }
 
