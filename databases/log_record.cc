@@ -1,5 +1,7 @@
 #include "databases/log_record.h"
 
+#include "platform/cp437.h"
+
 namespace zol::databases {
 
 const std::vector<dbase::FieldDef>& LogbookFields() {
@@ -55,35 +57,11 @@ std::string LogDateTimeKey(const LogRecord& r) {
   return key;
 }
 
-uint8_t UpCaseCp437(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
-  switch (c) {
-    case 0x81:
-      return 0x9A;  // u umlaut
-    case 0x82:
-      return 0x90;  // e acute
-    case 0x84:
-      return 0x8E;  // a umlaut
-    case 0x86:
-      return 0x8F;  // a ring
-    case 0x87:
-      return 0x80;  // c cedilla
-    case 0x91:
-      return 0x92;  // ae
-    case 0x94:
-      return 0x99;  // o umlaut
-    case 0xA4:
-      return 0xA5;  // n tilde
-    default:
-      return c;
-  }
-}
-
 std::string LogCallsignKey(const LogRecord& r) {
   std::string key;
   key.reserve(kLogCallsignKeyLength);
   for (size_t pos = 1; pos <= kLogCallsignKeyLength; ++pos) {
-    key += static_cast<char>(UpCaseCp437(static_cast<uint8_t>(At(r.CALLSIGN, pos))));
+    key += platform::UpperCaseCp437(At(r.CALLSIGN, pos));
   }
   return key;
 }

@@ -4,7 +4,6 @@
 // and by the logbook viewer and the call list table. Main loop's thread only.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,9 +57,5 @@ std::string LogDateTimeKey(const LogRecord& rec);
 // CALLSIGN's 9 characters, blanks included, in capitals (a-z and the
 // code-page-437 accented letters that have capitals).
 std::string LogCallsignKey(const LogRecord& rec);
-
-// Code-page-437 upper-casing: a-z, and the accented small letters that have
-// a capital in the code page.
-uint8_t UpCaseCp437(uint8_t c);
 
 }  // namespace zol::databases

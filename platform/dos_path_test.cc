@@ -2,28 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "fakes/temp_folder.h"
 
 namespace zol::platform {
 namespace {
 namespace fs = std::filesystem;
 
-class DosPathTest : public ::testing::Test {
+class DosPathTest : public zol::testing::InTempFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zol-dospath-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   static void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
-  fs::path dir_, old_;
 };
 
 TEST_F(DosPathTest, FindsNamesIgnoringCaseAndEmptyExtensions) {

@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/fake_clock.h"
-#include "fakes/fake_keyboard.h"
-#include "fakes/fake_serial_port.h"
-#include "platform/console.h"
-#include "platform/display.h"
+#include "fakes/zol_fixture.h"
 
 namespace zol::terminal {
 namespace {
@@ -44,15 +40,9 @@ TEST(ClockZone, DateAndTimeTexts) {
   EXPECT_EQ(TimeText({2000, 12, 31, 23, 59, 0, 0}), "23:59");
 }
 
-class ClockZoneContext : public ::testing::Test {
+class ClockZoneContext : public ::testing::Test, protected testing::ZolHarness {
  protected:
-  testing::FakeClock clock{{2026, 12, 31, 21, 30, 17, 50}};
-  testing::FakeKeyboard keys;
-  testing::FakeSerialPort serial;
-  platform::TextScreen screen;
-  platform::NullDisplay display;
-  platform::Console console{screen, display, keys, clock};
-  Zol z{console, serial};
+  ClockZoneContext() : ZolHarness({2026, 12, 31, 21, 30, 17, 50}) {}
 };
 
 TEST_F(ClockZoneContext, ZoneZeroLeavesTheClockUntouched) {

@@ -12,6 +12,25 @@ namespace {
 // The switch character followed by "A": selects that radio port.
 std::string PortCommand(char switch_char) { return std::string{switch_char, 'A'}; }
 
+// The start of the CW and AMTOR set-ups: command mode, the new mode, echo on
+// and the transmit monitor as given ("XM ON" or "XM OFF"), each awaiting the
+// TNC's prompt.
+void EnterEchoingMode(Zol& z, OperatingMode mode, std::string_view monitor) {
+  EnterCommandMode(z);
+  z.ts.Mode = mode;
+  SendCommandAwaitPrompt(z, "E ON");
+  SendCommandAwaitPrompt(z, monitor);
+}
+
+// Selects the radio port of `switch_char` and leaves command mode.
+void SelectPort(Zol& z, char switch_char, PacketPort port) {
+  ChannelSequence seq(z);
+  EnterCommandMode(z);
+  SendCommandAwaitPrompt(z, PortCommand(switch_char));
+  SendCommand(z, "");
+  z.ts.Port = port;
+}
+
 }  // namespace
 
 void ModeMenu(Zol& z) {
@@ -64,10 +83,7 @@ void ModeMenu(Zol& z) {
 
 void SetUpCw(Zol& z) {
   ChannelSequence seq(z);
-  EnterCommandMode(z);
-  z.ts.Mode = OperatingMode::Cw;
-  SendCommandAwaitPrompt(z, "E ON");
-  SendCommandAwaitPrompt(z, "XM ON");
+  EnterEchoingMode(z, OperatingMode::Cw, "XM ON");
   SendCommandAndDrain(z, "CW " + z.ts.CwXmtSpeedText);
   ReadCwSpeedReport(z);
   z.ts.Tr = TrState::Receive;
@@ -129,10 +145,7 @@ void SetUpPacket(Zol& z) {
 
 void AmtorStandby(Zol& z, std::string_view call) {
   ChannelSequence seq(z);
-  EnterCommandMode(z);
-  z.ts.Mode = OperatingMode::Amtor;
-  SendCommandAwaitPrompt(z, "E ON");
-  SendCommandAwaitPrompt(z, "XM OFF");
+  EnterEchoingMode(z, OperatingMode::Amtor, "XM OFF");
   if (call.empty()) {
     SendCommandAndDrain(z, "AM");
     z.ts.Amtor = AmtorState::Standby;
@@ -147,10 +160,7 @@ void AmtorStandby(Zol& z, std::string_view call) {
 
 void AmtorListen(Zol& z) {
   ChannelSequence seq(z);
-  EnterCommandMode(z);
-  z.ts.Mode = OperatingMode::Amtor;
-  SendCommandAwaitPrompt(z, "E ON");
-  SendCommandAwaitPrompt(z, "XM ON");
+  EnterEchoingMode(z, OperatingMode::Amtor, "XM ON");
   z.ts.ShiftIndex = 0;
   SendCommandAwaitPrompt(z, "SH " + std::string(ShiftTable[0]));
   SendCommandAndDrain(z, "L");
@@ -161,10 +171,7 @@ void AmtorListen(Zol& z) {
 
 void AmtorFec(Zol& z) {
   ChannelSequence seq(z);
-  EnterCommandMode(z);
-  z.ts.Mode = OperatingMode::Amtor;
-  SendCommandAwaitPrompt(z, "E ON");
-  SendCommandAwaitPrompt(z, "XM ON");
+  EnterEchoingMode(z, OperatingMode::Amtor, "XM ON");
   SendCommandAndDrain(z, "FEC");
   z.ts.Amtor = AmtorState::Fec;
   z.ts.Tr = TrState::Receive;
@@ -183,21 +190,9 @@ void PacketDisconnect(Zol& z) {
   SendCommand(z, "D");
 }
 
-void SelectHfPort(Zol& z) {
-  ChannelSequence seq(z);
-  EnterCommandMode(z);
-  SendCommandAwaitPrompt(z, PortCommand(z.cfg.HfSwitchChar));
-  SendCommand(z, "");
-  z.ts.Port = PacketPort::Hf;
-}
+void SelectHfPort(Zol& z) { SelectPort(z, z.cfg.HfSwitchChar, PacketPort::Hf); }
 
-void SelectVhfPort(Zol& z) {
-  ChannelSequence seq(z);
-  EnterCommandMode(z);
-  SendCommandAwaitPrompt(z, PortCommand(z.cfg.VhfSwitchChar));
-  SendCommand(z, "");
-  z.ts.Port = PacketPort::Vhf;
-}
+void SelectVhfPort(Zol& z) { SelectPort(z, z.cfg.VhfSwitchChar, PacketPort::Vhf); }
 
 void PacketIdentify(Zol& z) {
   ChannelSequence seq(z);

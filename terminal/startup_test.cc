@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +9,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
 #include "fakes/fake_serial_port.h"
+#include "fakes/temp_folder.h"
 #include "platform/console.h"
 #include "platform/display.h"
 
@@ -18,18 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A Zol over fakes, run in an empty temporary folder.
-class StartUpTest : public ::testing::Test {
+class StartUpTest : public testing::InTempFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zol-startup-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   void WriteImage() {
     std::ofstream out("ZOL.IMG", std::ios::binary);
     const std::string page(4000, ' ');
@@ -43,7 +33,6 @@ class StartUpTest : public ::testing::Test {
   platform::NullDisplay display;
   platform::Console console{screen, display, keys, clock};
   Zol z{console, serial};
-  fs::path dir_, old_;
 };
 
 TEST_F(StartUpTest, WithoutTheImageFileItShowsWhyForFiveSecondsAndEndsWithZero) {

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "fakes/fake_clock.h"
+#include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "platform/dbase/workspace.h"
 
@@ -56,30 +55,15 @@ inline void WriteAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
-class TempDirTest : public ::testing::Test {
+class KitTest : public zol::testing::InTempFolderTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zol-dbase-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
-};
-
-class KitTest : public TempDirTest {
- protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
+    InTempFolderTest::SetUp();
     NewWorkspace();
   }
   void TearDown() override {
     ws_.reset();
-    TempDirTest::TearDown();
+    InTempFolderTest::TearDown();
   }
   void NewWorkspace() {
     ws_.reset();

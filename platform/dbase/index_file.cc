@@ -200,22 +200,34 @@ int32_t IndexFile::RecordOf(int32_t node) {
   return n.l.record;
 }
 
-// The in-order neighbours, record-0 nodes passed over; 0 = none, -1 = fault.
-int32_t IndexFile::NextNode(int32_t node) {
+// The walks right and left are mirror images: `toward` names the link that
+// leads to the larger keys (right: the next entry) or to the smaller (left:
+// the previous), and the other link is the way back.
+IndexFile::Link IndexFile::Opposite(Link toward) {
+  return toward == &IndexNodeLinks::right ? &IndexNodeLinks::left : &IndexNodeLinks::right;
+}
+
+int32_t IndexFile::Outermost(int32_t from, Link toward, Node& out) {
+  int32_t n = from;
+  for (int32_t steps = 0;; ++steps) {
+    if (steps > node_count_) return Corrupted(), -1;
+    if (!Get(n, &out)) return -1;
+    if (out.l.*toward == 0) return n;
+    n = out.l.*toward;
+  }
+}
+
+int32_t IndexFile::Neighbour(int32_t node, Link toward) {
   for (int32_t guard = 0; guard <= node_count_; ++guard) {
     Node n;
     if (!Get(node, &n)) return -1;
     int32_t next;
-    if (n.l.right != 0) {
-      next = n.l.right;
-      for (int32_t steps = 0;; ++steps) {
-        Node c;
-        if (steps > node_count_) return Corrupted(), -1;
-        if (!Get(next, &c)) return -1;
-        if (c.l.left == 0) break;
-        next = c.l.left;
-      }
+    if (n.l.*toward != 0) {
+      Node c;
+      next = Outermost(n.l.*toward, Opposite(toward), c);
+      if (next < 0) return -1;
     } else {
+      // Up until we come from the other side of a parent: that parent is next.
       int32_t cur = node;
       int32_t parent = n.l.parent;
       next = 0;
@@ -223,7 +235,7 @@ int32_t IndexFile::NextNode(int32_t node) {
         if (steps > node_count_) return Corrupted(), -1;
         Node p;
         if (!Get(parent, &p)) return -1;
-        if (p.l.right != cur) {
+        if (p.l.*toward != cur) {
           next = parent;
           break;
         }
@@ -241,71 +253,18 @@ int32_t IndexFile::NextNode(int32_t node) {
   return -1;
 }
 
-int32_t IndexFile::PrevNode(int32_t node) {
-  for (int32_t guard = 0; guard <= node_count_; ++guard) {
-    Node n;
-    if (!Get(node, &n)) return -1;
-    int32_t prev;
-    if (n.l.left != 0) {
-      prev = n.l.left;
-      for (int32_t steps = 0;; ++steps) {
-        Node c;
-        if (steps > node_count_) return Corrupted(), -1;
-        if (!Get(prev, &c)) return -1;
-        if (c.l.right == 0) break;
-        prev = c.l.right;
-      }
-    } else {
-      int32_t cur = node;
-      int32_t parent = n.l.parent;
-      prev = 0;
-      for (int32_t steps = 0; parent != 0; ++steps) {
-        if (steps > node_count_) return Corrupted(), -1;
-        Node p;
-        if (!Get(parent, &p)) return -1;
-        if (p.l.left != cur) {
-          prev = parent;
-          break;
-        }
-        cur = parent;
-        parent = p.l.parent;
-      }
-    }
-    if (prev == 0) return 0;
-    const int32_t rec = RecordOf(prev);
-    if (rec < 0) return -1;
-    if (rec != 0) return prev;
-    node = prev;
-  }
-  Corrupted();
-  return -1;
+int32_t IndexFile::End(Link toward) {
+  if (node_count_ < 2) return Corrupted(), -1;
+  Node node;
+  const int32_t n = Outermost(1, toward, node);
+  if (n < 0) return -1;
+  return node.l.record != 0 ? n : Neighbour(n, Opposite(toward));
 }
 
-int32_t IndexFile::FirstNode() {
-  if (node_count_ < 2) return Corrupted(), -1;
-  int32_t n = 1;
-  Node node;
-  for (int32_t steps = 0;; ++steps) {
-    if (steps > node_count_) return Corrupted(), -1;
-    if (!Get(n, &node)) return -1;
-    if (node.l.left == 0) break;
-    n = node.l.left;
-  }
-  return node.l.record != 0 ? n : NextNode(n);
-}
-
-int32_t IndexFile::LastNode() {
-  if (node_count_ < 2) return Corrupted(), -1;
-  int32_t n = 1;
-  Node node;
-  for (int32_t steps = 0;; ++steps) {
-    if (steps > node_count_) return Corrupted(), -1;
-    if (!Get(n, &node)) return -1;
-    if (node.l.right == 0) break;
-    n = node.l.right;
-  }
-  return node.l.record != 0 ? n : PrevNode(n);
-}
+int32_t IndexFile::NextNode(int32_t node) { return Neighbour(node, &IndexNodeLinks::right); }
+int32_t IndexFile::PrevNode(int32_t node) { return Neighbour(node, &IndexNodeLinks::left); }
+int32_t IndexFile::FirstNode() { return End(&IndexNodeLinks::left); }
+int32_t IndexFile::LastNode() { return End(&IndexNodeLinks::right); }
 
 bool IndexFile::RefreshEnds() {
   const size_t L = static_cast<size_t>(key_length_);

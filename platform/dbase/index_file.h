@@ -105,6 +105,8 @@ class IndexFile {
     IndexNodeLinks l;
     uint8_t key[kIndexMaxKeyLength];
   };
+  // A node's link to one side: &IndexNodeLinks::right or &IndexNodeLinks::left.
+  using Link = int32_t IndexNodeLinks::*;
 
   IndexFile() = default;
   bool Get(int32_t n, Node* out);
@@ -115,6 +117,15 @@ class IndexFile {
   bool ReadFailure();
   bool WriteFailure();
   bool InvalidNode();
+  static Link Opposite(Link toward);
+  // The node reached from `from` by following `toward` links to the end, read
+  // into `out`; -1 on a fault.
+  int32_t Outermost(int32_t from, Link toward, Node& out);
+  // The in-order neighbour toward `toward` (right: next, left: previous),
+  // record-0 nodes passed over; 0 = none, -1 = fault.
+  int32_t Neighbour(int32_t node, Link toward);
+  // The outermost entry toward `toward` (left: first, right: last).
+  int32_t End(Link toward);
   // Recomputes first/last records, keys and nodes by walking.
   bool RefreshEnds();
   bool DeleteNode(int32_t d);

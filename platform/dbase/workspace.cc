@@ -438,31 +438,22 @@ namespace {
 bool MarkByte(File& f, int64_t off, uint8_t b) { return f.WriteAt(off, &b, 1); }
 }  // namespace
 
-bool Workspace::DeleteRec() {
-  if (!NeedOpen("DeleteRec")) return false;
-  Area& a = *Cur();
-  if (a.eof || a.recno < 1 || a.recno > a.count()) {
-    return Fail(kErrRecordOutOfRange, "DeleteRec: no current record in " + a.name);
-  }
-  if (!MarkByte(*a.file, a.RecordOffset(a.recno), kDbfDeleted)) {
-    return WriteFailure(a, a.file->LastError());
-  }
-  a.raw[0] = kDbfDeleted;
-  if (a.var.deleted()) *a.var.deleted() = true;
-  return WriteDbfHeader(a) && SyncArea(a, true, false);
-}
+bool Workspace::DeleteRec() { return MarkRecord("DeleteRec", true); }
 
-bool Workspace::RecallRec() {
-  if (!NeedOpen("RecallRec")) return false;
+bool Workspace::RecallRec() { return MarkRecord("RecallRec", false); }
+
+bool Workspace::MarkRecord(const char* what, bool deleted) {
+  if (!NeedOpen(what)) return false;
   Area& a = *Cur();
   if (a.eof || a.recno < 1 || a.recno > a.count()) {
-    return Fail(kErrRecordOutOfRange, "RecallRec: no current record in " + a.name);
+    return Fail(kErrRecordOutOfRange, std::string(what) + ": no current record in " + a.name);
   }
-  if (!MarkByte(*a.file, a.RecordOffset(a.recno), kDbfLive)) {
+  const uint8_t mark = deleted ? kDbfDeleted : kDbfLive;
+  if (!MarkByte(*a.file, a.RecordOffset(a.recno), mark)) {
     return WriteFailure(a, a.file->LastError());
   }
-  a.raw[0] = kDbfLive;
-  if (a.var.deleted()) *a.var.deleted() = false;
+  a.raw[0] = mark;
+  if (a.var.deleted()) *a.var.deleted() = deleted;
   return WriteDbfHeader(a) && SyncArea(a, true, false);
 }
 
@@ -492,34 +483,21 @@ int32_t Workspace::CurrentNode(Area& a) {
   return n;
 }
 
-bool Workspace::GoTop() {
-  if (!NeedOpen("GoTop")) return false;
-  Area& a = *Cur();
-  a.found = false;
-  if (a.order > 0) {
-    IndexFile& ix = *a.index[static_cast<size_t>(a.order)].file;
-    const int32_t n = ix.FirstNode();
-    if (n < 0) return FailFrom(ix.fault());
-    if (n > 0) return PositionOnNode(a, n);
-  } else if (a.count() > 0) {
-    return LoadRecord(a, 1);
-  }
-  LoadBlank(a);
-  a.bof = true;
-  return true;
-}
+bool Workspace::GoTop() { return GoToEnd("GoTop", true); }
 
-bool Workspace::GoBottom() {
-  if (!NeedOpen("GoBottom")) return false;
+bool Workspace::GoBottom() { return GoToEnd("GoBottom", false); }
+
+bool Workspace::GoToEnd(const char* what, bool top) {
+  if (!NeedOpen(what)) return false;
   Area& a = *Cur();
   a.found = false;
   if (a.order > 0) {
     IndexFile& ix = *a.index[static_cast<size_t>(a.order)].file;
-    const int32_t n = ix.LastNode();
+    const int32_t n = top ? ix.FirstNode() : ix.LastNode();
     if (n < 0) return FailFrom(ix.fault());
     if (n > 0) return PositionOnNode(a, n);
   } else if (a.count() > 0) {
-    return LoadRecord(a, a.count());
+    return LoadRecord(a, top ? 1 : a.count());
   }
   LoadBlank(a);
   a.bof = true;

@@ -174,6 +174,11 @@ class Workspace {
   bool WriteDbfHeader(Area& a);
   bool SyncArea(Area& a, bool data, bool indexes);
   bool PositionOnNode(Area& a, int32_t node);
+  // DeleteRec (`deleted`) and RecallRec: sets the current record's mark.
+  bool MarkRecord(const char* what, bool deleted);
+  // GoTop (`top`) and GoBottom: the first or last record in the order in
+  // force; with none, the blank record with BOF set.
+  bool GoToEnd(const char* what, bool top);
   int32_t CurrentNode(Area& a);
   bool BuildIndexFile(Area& a, const std::filesystem::path& path, const std::string& name,
                       KeyMaker& maker, int* key_length);

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/cp437.h"
+
 namespace zol::e2e {
 
 namespace {
@@ -21,24 +23,6 @@ int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 int ColourIndex(const VTermColor& c, bool is_fg) {
@@ -180,6 +164,8 @@ bool PtyProgram::ReadOnce(int wait_ms) {
 }
 
 void PtyProgram::Pump(int ms) {
+  while (ReadOnce(0)) {
+  }
   const int64_t end = NowMs() + ms;
   for (int64_t now = NowMs(); now < end; now = NowMs()) ReadOnce(static_cast<int>(end - now));
 }
@@ -226,7 +212,7 @@ std::string PtyProgram::RowText(int row) const {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row - 1, c}, &cell);
     if (cell.width == 0) continue;  // the right half of a wide character
-    AppendUtf8(cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]), out);
+    platform::AppendUtf8(cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]), out);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;

@@ -82,7 +82,8 @@ class PtyProgram {
   void Send(std::string_view bytes);
   void SendEsc();
 
-  // Reads the program's output for `ms` milliseconds.
+  // Reads what the program has written already, then its output for `ms`
+  // milliseconds more.
   void Pump(int ms);
   // Reads output until `done` holds (checked after each read) or the
   // time-out; returns whether it held.

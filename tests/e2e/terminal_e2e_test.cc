@@ -2,23 +2,19 @@
 // against the real tncsim: typing and its echo pacing, received text with
 // word wrap, the scroll-back viewer, the help pages, the exit dialog,
 // automatic transmit/receive switching and the AMTOR over both ways.
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "config/config_file.h"
 #include "config/station_config.h"
-#include "e2e/pty_process.h"
 #include "e2e/pty_program.h"
+#include "e2e/station.h"
 
 namespace zol::e2e {
 namespace {
@@ -26,59 +22,28 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr int kPatienceMs = 15000;  // liveness limit of each wait
 constexpr std::string_view kPacketHelp = " ALT <D>is<K>onnect  <L>calllist";
 // What the start-up sends the TNC with the default configuration.
 constexpr std::string_view kStartUpTail = "[A\r\r";
 
 class TerminalE2eTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/zol_term_e2e.XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    link_ = dir_ + "/tnc";
-    transcript_ = dir_ + "/transcript.bin";
-    traffic_ = dir_ + "/traffic.txt";
-  }
-  void TearDown() override {
-    zol_.reset();
-    tnc_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  void WriteTraffic(const std::string& text) { std::ofstream(traffic_) << text; }
+  void WriteTraffic(const std::string& text) { std::ofstream(Traffic()) << text; }
   void WriteConfig(const config::StationConfig& cfg) {
-    ASSERT_TRUE(config::WriteConfigText(cfg, dir_ + "/ZOL.CFG"));
+    ASSERT_TRUE(config::WriteConfigText(cfg, station_.Dir() + "/ZOL.CFG"));
   }
+  std::string Traffic() const { return station_.Dir() + "/traffic.txt"; }
 
   // tncsim, then zol, and waits until zol shows its terminal screen. The
   // traffic loops: a line that came while the start-up drained the TNC's
   // replies comes again.
   void StartBoth(int speedup = 1) {
-    const char* bin = std::getenv("ZOL_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    if (!fs::exists(traffic_)) WriteTraffic("# nothing\n");
-    tnc_ = std::make_unique<PtyProcess>();
-    ASSERT_TRUE(tnc_->Start(std::string(bin) + "/tncsim",
-                            {"--link", link_, "--transcript", transcript_, "--traffic", traffic_,
-                             "--speedup", std::to_string(speedup)},
-                            dir_, {}));
-    ASSERT_TRUE(WaitFor(
-        std::chrono::milliseconds(kPatienceMs),
-        [&] {
-          struct stat st {};
-          return lstat(link_.c_str(), &st) == 0;
-        },
-        [&] { tnc_->Pump(5); }));
-    ProgramSpec spec;
-    spec.path = std::string(bin) + "/zol";
-    spec.cwd = dir_;
-    spec.env = {{"ZOL_COM1", link_}};
-    std::string error;
-    zol_ = PtyProgram::Start(spec, error);
-    ASSERT_TRUE(zol_) << error;
+    if (!fs::exists(Traffic())) WriteTraffic("# nothing\n");
+    ASSERT_TRUE(
+        station_.StartSimulator({"--traffic", Traffic(), "--speedup", std::to_string(speedup)}));
+    tnc_ = station_.Simulator();
+    ASSERT_TRUE(station_.StartZol());
+    zol_ = station_.Zol();
     ASSERT_TRUE(Until([&] { return zol_->RowText(25).find(kPacketHelp) == 0; }))
         << zol_->ScreenText();
     ASSERT_TRUE(Until([&] { return EndsWith(Transcript(), kStartUpTail); }));
@@ -86,23 +51,16 @@ class TerminalE2eTest : public ::testing::Test {
     mark_ = Transcript().size();
   }
 
-  bool Until(const std::function<bool()>& done, int timeout_ms = kPatienceMs) {
-    return zol_->WaitUntil(
-        [&] {
-          tnc_->Pump(0);
-          return done();
-        },
-        timeout_ms);
-  }
+  bool Until(const std::function<bool()>& done) { return station_.WaitUntil(done); }
   bool UntilText(std::string_view text) {
     return Until([&] { return zol_->ScreenText().find(text) != std::string::npos; });
   }
   // What the TNC has had since the start-up.
   std::string Sent() const {
-    const std::string t = ReadWholeFile(transcript_);
+    const std::string t = Transcript();
     return t.size() >= mark_ ? t.substr(mark_) : std::string();
   }
-  std::string Transcript() const { return ReadWholeFile(transcript_); }
+  std::string Transcript() const { return station_.Transcript(); }
   static bool EndsWith(const std::string& s, std::string_view tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
   }
@@ -118,10 +76,10 @@ class TerminalE2eTest : public ::testing::Test {
   // Row texts of the transmit window (rows 18-23).
   std::string TransmitRow(int row) const { return zol_->RowText(row); }
 
-  std::string dir_, link_, transcript_, traffic_;
+  Station station_;
   size_t mark_ = 0;
-  std::unique_ptr<PtyProcess> tnc_;
-  std::unique_ptr<PtyProgram> zol_;
+  PtyProgram* tnc_ = nullptr;
+  PtyProgram* zol_ = nullptr;
 };
 
 TEST_F(TerminalE2eTest, PacketTypingGoesOutAndReceivedTextWrapsAndPagesBack) {
@@ -217,7 +175,9 @@ TEST_F(TerminalE2eTest, HelpPagesAndTheExitDialog) {
   const ExitStatus st = zol_->WaitExit(kPatienceMs);
   EXPECT_TRUE(st.exited);
   EXPECT_EQ(st.code, 0);
-  EXPECT_EQ(tnc_->WaitExit(std::chrono::milliseconds(kPatienceMs)), std::optional<int>(0));
+  const ExitStatus tnc_st = tnc_->WaitExit(kPatienceMs);
+  EXPECT_TRUE(tnc_st.exited);
+  EXPECT_EQ(tnc_st.code, 0);
   (void)terminal;
 }
 

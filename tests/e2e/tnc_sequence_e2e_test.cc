@@ -2,28 +2,17 @@
 // the TNC at start-up and at the exit, byte for byte, from the transcript
 // tncsim keeps of everything the host sent.
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "config/config_file.h"
 #include "config/station_config.h"
-#include "pty_process.h"
+#include "e2e/station.h"
 
 namespace zol::e2e {
 namespace {
-
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-// Liveness limit for each wait; everything normally takes well under a second.
-constexpr auto kPatience = 15s;
 
 // With the default configuration.
 const std::string kStartUp =
@@ -49,70 +38,43 @@ const std::string kExitInPacket =
 
 class TncSequenceE2eTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* bin = std::getenv("ZOL_BIN_DIR");
-    ASSERT_NE(bin, nullptr) << "ZOL_BIN_DIR is not set";
-    bin_ = bin;
-    char templ[] = "/tmp/zol_e2e.XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    link_ = dir_ + "/tnc";
-    transcript_ = dir_ + "/transcript.bin";
-  }
-  void TearDown() override {
-    zol_.reset();
-    tnc_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   void StartTnc() {
-    tnc_ = std::make_unique<PtyProcess>();
-    ASSERT_TRUE(
-        tnc_->Start(bin_ + "/tncsim", {"--link", link_, "--transcript", transcript_}, dir_, {}));
-    ASSERT_TRUE(WaitFor(
-        kPatience,
-        [&] {
-          struct stat st {};
-          return lstat(link_.c_str(), &st) == 0;
-        },
-        [&] { Pump(); }))
-        << "tncsim made no link";
+    ASSERT_TRUE(station_.StartSimulator());
+    tnc_ = station_.Simulator();
   }
   void StartZol(const std::string& com_variable = "ZOL_COM1") {
-    zol_ = std::make_unique<PtyProcess>();
-    ASSERT_TRUE(zol_->Start(bin_ + "/zol", {}, dir_, {com_variable + "=" + link_, "TERM=xterm"}));
+    ASSERT_TRUE(station_.StartZol({{com_variable, station_.Link()}}));
+    zol_ = station_.Zol();
   }
-  void Pump() {
-    if (zol_) zol_->Pump(5);
-    if (tnc_) tnc_->Pump(5);
-  }
-  std::string Transcript() const { return ReadWholeFile(transcript_); }
+  std::string Transcript() const { return station_.Transcript(); }
   // Waits until the transcript is `expected` (or longer than it), then a
   // little longer so that anything sent after it would be seen too.
   std::string TranscriptOnceItIs(const std::string& expected) {
-    WaitFor(
-        kPatience,
-        [&] {
-          const std::string t = Transcript();
-          return t == expected || t.size() > expected.size();
-        },
-        [&] { Pump(); });
-    const auto settle = std::chrono::steady_clock::now() + 300ms;
-    while (std::chrono::steady_clock::now() < settle) Pump();
+    station_.WaitUntil([&] {
+      const std::string t = Transcript();
+      return t == expected || t.size() > expected.size();
+    });
+    station_.Pump(300);
     return Transcript();
   }
+  // Signals zol and expects it to end with exit code 0.
+  void ExpectCleanExit(int sig) {
+    zol_->Signal(sig);
+    const ExitStatus st = zol_->WaitExit(kPatienceMs);
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, 0);
+  }
 
-  std::string bin_, dir_, link_, transcript_;
-  std::unique_ptr<PtyProcess> tnc_, zol_;
+  Station station_;
+  PtyProgram* tnc_ = nullptr;
+  PtyProgram* zol_ = nullptr;
 };
 
 TEST_F(TncSequenceE2eTest, StartUpAndExitReachTheTncByteForByte) {
   StartTnc();
   StartZol();
-  EXPECT_EQ(TranscriptOnceItIs(kStartUp), kStartUp) << zol_->Output();
-  zol_->Signal(SIGTERM);
-  EXPECT_EQ(zol_->WaitExit(kPatience), std::optional<int>(0));
+  EXPECT_EQ(TranscriptOnceItIs(kStartUp), kStartUp) << zol_->ScreenText();
+  ExpectCleanExit(SIGTERM);
   EXPECT_EQ(Transcript(), kStartUp + kExitInPacket);
 }
 
@@ -123,7 +85,7 @@ TEST_F(TncSequenceE2eTest, TheConfiguredPortSwitchCharactersAndTonesAreSent) {
   cfg.VhfSwitchChar = '{';
   cfg.PacketMarkFreq = "1600";
   cfg.PacketSpaceFreq = "1800";
-  ASSERT_TRUE(config::WriteConfigText(cfg, dir_ + "/ZOL.CFG"));
+  ASSERT_TRUE(config::WriteConfigText(cfg, station_.Dir() + "/ZOL.CFG"));
   StartTnc();
   StartZol("ZOL_COM2");
   // The tones are written right-aligned in five columns and read back with
@@ -131,9 +93,8 @@ TEST_F(TncSequenceE2eTest, TheConfiguredPortSwitchCharactersAndTonesAreSent) {
   const std::string start_up =
       "BK OFF\rFLOW OFF\rXFLOW OFF\rSTREAMSW $7D/$7B\r"
       "\x03XM OFF\rE OFF\rMARK  1600\rSPACE  1800\rSH 170\r{A\r\r";
-  EXPECT_EQ(TranscriptOnceItIs(start_up), start_up) << zol_->Output();
-  zol_->Signal(SIGTERM);
-  EXPECT_EQ(zol_->WaitExit(kPatience), std::optional<int>(0));
+  EXPECT_EQ(TranscriptOnceItIs(start_up), start_up) << zol_->ScreenText();
+  ExpectCleanExit(SIGTERM);
   EXPECT_EQ(Transcript(), start_up + "MARK 2100\rSPACE 2300\r8BITCONV ON\r{A\rECHO OFF\r\r");
 }
 
@@ -143,9 +104,8 @@ TEST_F(TncSequenceE2eTest, ExitEndsWhenTheTncHasGoneAway) {
   ASSERT_EQ(TranscriptOnceItIs(kStartUp), kStartUp);
   // The TNC is switched off: its end of the line goes away.
   tnc_->Signal(SIGKILL);
-  ASSERT_TRUE(tnc_->WaitExit(kPatience).has_value());
-  zol_->Signal(SIGTERM);
-  EXPECT_EQ(zol_->WaitExit(kPatience), std::optional<int>(0));
+  ASSERT_FALSE(tnc_->WaitExit(kPatienceMs).timed_out);
+  ExpectCleanExit(SIGTERM);
   EXPECT_EQ(Transcript(), kStartUp);
 }
 

@@ -47,7 +47,9 @@ class RowWatchDisplay final : public platform::Display {
 };
 
 struct ZolHarness {
-  ZolHarness() {
+  // The fake clock starts at `clock_start` (FakeClock's own start unless given).
+  explicit ZolHarness(const platform::DateTime& clock_start = FakeClock().Now())
+      : clock(clock_start) {
     serial.is_open = true;
     z.ts.ReceiveCursor = {1, z.cfg.RcvStartLine};
     z.message_file = z.cfg.InitialMsgFile;

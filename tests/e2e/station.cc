@@ -1,0 +1,82 @@
+#include "e2e/station.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fakes/temp_folder.h"
+
+namespace zol::e2e {
+
+namespace fs = std::filesystem;
+
+Station::Station() {
+  dir_ = zol::testing::MakeTempFolder("zol_e2e").string();
+  if (const char* bin = std::getenv("ZOL_BIN_DIR")) bin_dir_ = bin;
+  link_ = dir_ + "/tnc";
+  transcript_ = dir_ + "/transcript.bin";
+}
+
+Station::~Station() {
+  zol_.reset();
+  sim_.reset();
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+std::string Station::Transcript() const {
+  std::ifstream in(transcript_, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+::testing::AssertionResult Station::StartSimulator(const std::vector<std::string>& args) {
+  if (bin_dir_.empty()) return ::testing::AssertionFailure() << "ZOL_BIN_DIR is not set";
+  ProgramSpec spec;
+  spec.path = bin_dir_ + "/tncsim";
+  spec.args = {"--link", link_, "--transcript", transcript_};
+  spec.args.insert(spec.args.end(), args.begin(), args.end());
+  spec.cwd = dir_;
+  std::string error;
+  sim_ = PtyProgram::Start(spec, error);
+  if (!sim_) return ::testing::AssertionFailure() << "tncsim: " << error;
+  if (!sim_->WaitUntil([&] { return fs::exists(link_); }, kPatienceMs)) {
+    return ::testing::AssertionFailure() << "tncsim made no link\n" << sim_->ScreenText();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Station::StartZol() { return StartZol({{"ZOL_COM1", link_}}); }
+
+::testing::AssertionResult Station::StartZol(
+    const std::vector<std::pair<std::string, std::string>>& env) {
+  if (bin_dir_.empty()) return ::testing::AssertionFailure() << "ZOL_BIN_DIR is not set";
+  ProgramSpec spec;
+  spec.path = bin_dir_ + "/zol";
+  spec.env = env;
+  spec.cwd = dir_;
+  std::string error;
+  zol_ = PtyProgram::Start(spec, error);
+  if (!zol_) return ::testing::AssertionFailure() << "zol: " << error;
+  return ::testing::AssertionSuccess();
+}
+
+bool Station::WaitUntil(const std::function<bool()>& done, int timeout_ms) {
+  // zol's screen is read while waiting, tncsim's output drained so that it never blocks.
+  PtyProgram* reader = zol_ ? zol_.get() : sim_.get();
+  if (reader == nullptr) return done();
+  return reader->WaitUntil(
+      [&] {
+        if (sim_ && reader != sim_.get()) sim_->Pump(0);
+        return done();
+      },
+      timeout_ms);
+}
+
+void Station::Pump(int ms) {
+  WaitUntil([] { return false; }, ms);
+}
+
+}  // namespace zol::e2e
