@@ -7,7 +7,7 @@ top=$(pwd)
 
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target zol tncsim
+cmake --build build -j "$(nproc)"
 
 station=$(mktemp -d /tmp/zol-station-XXXXXX)
 cp build/share/zol/ZOL.IMG build/share/zol/country.lst "$station/"

@@ -81,6 +81,7 @@ std::optional<int> StartUp(Zol& z) {
   SaveDosScreen(z);
   ClearInStartColours(z);
   WriteBanner(z);
+  z.console.Present();
   if (!LoadConfig(z)) return 0;
   z.ts.SpeedIndex = 0;
   z.ts.ShiftIndex = 0;
@@ -116,7 +117,10 @@ std::optional<int> StartUp(Zol& z) {
 }
 
 bool MainLoopPass(Zol& z) {
-  const bool busy = z.serial.ReceiveAvailable() || TransmitSideHasWork(z);
+  // While transmitting the receive pump does not run: received bytes wait
+  // for the echo wait or the return to receive, and are no work of a pass.
+  const bool received = z.ts.Tr != TrState::Transmit && z.serial.ReceiveAvailable();
+  const bool busy = received || TransmitSideHasWork(z);
   UpdateClock(z);
   switch (z.ts.Tr) {
     case TrState::Transmit:

@@ -128,6 +128,15 @@ TEST_F(MainLoopPassTest, ReceivedTextAndKeysKeepTheLoopBusy) {
   EXPECT_TRUE(MainLoopPass(z));  // and sent
   EXPECT_EQ(serial.TakeSent(), "b");
   EXPECT_FALSE(MainLoopPass(z));
+
+  // Transmitting by hand with nothing typed: what the TNC sends waits in the
+  // ring and keeps no pass busy.
+  z.ts.Mode = OperatingMode::Ascii;
+  z.ts.Tr = TrState::Transmit;
+  z.ts.TxKeyed = true;
+  serial.Receive("c");
+  EXPECT_FALSE(MainLoopPass(z));
+  EXPECT_TRUE(serial.ReceiveAvailable());
 }
 
 }  // namespace

@@ -164,7 +164,10 @@ void StepSpeed(Zol& z) {
       SendCommandAndDrain(z, "A");
     }
   }
+  // "R" or "A" entered the converse mode afresh, receiving: the TNC is no
+  // longer keyed, and the next sending must key it again.
   z.ts.Tr = TrState::Receive;
+  z.ts.TxKeyed = false;
   RepaintStatusLine(z);
 }
 

@@ -250,7 +250,8 @@ TEST_F(StatusLineTest, StepSpeedWrapsPerModeAndSetsTheTnc) {
     EXPECT_EQ(z.ts.SpeedIndex, c.to);
     EXPECT_EQ(tnc.Sent(), c.sent);
     EXPECT_EQ(z.ts.Tr, TrState::Receive);
-    EXPECT_TRUE(z.ts.TxKeyed);
+    // The TNC came back receiving: the next sending must key it again.
+    EXPECT_FALSE(z.ts.TxKeyed);
     EXPECT_EQ(RowFrom(z.cfg.StatusLine, 1, c.shown.size()), c.shown);
   }
 }

@@ -16,6 +16,7 @@
 #include "config/station_config.h"
 #include "databases/station_databases.h"
 #include "platform/dbase/workspace.h"
+#include "platform/forms/form_kit.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/screen.h"
@@ -40,7 +41,8 @@ struct Zol {
       : console(console_in),
         screen(console_in.Screen()),
         clock(console_in.GetClock()),
-        serial(serial_in) {}
+        serial(serial_in),
+        kit(console_in) {}
   Zol(const Zol&) = delete;
   Zol& operator=(const Zol&) = delete;
 
@@ -68,6 +70,9 @@ struct Zol {
   // Message buffers: ten texts of up to 80 characters, and the current message file name.
   std::array<std::string, 10> messages;
   std::string message_file;
+
+  // The forms and pick lists of the tools.
+  forms::FormKit kit;
 
   // Station databases: the kit's work areas (null in tests that do not use
   // the databases) and the records bound to them.

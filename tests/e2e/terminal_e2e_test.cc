@@ -86,7 +86,11 @@ TEST_F(TerminalE2eTest, PacketTypingGoesOutAndReceivedTextWrapsAndPagesBack) {
   // A monitored line of 30 three-letter words after the TNC's header: it is
   // longer than a row and must be broken at a blank.
   std::string words;
-  for (int i = 1; i <= 30; ++i) words += "w" + std::to_string(10 + i) + " ";
+  for (int i = 1; i <= 30; ++i) {
+    words += 'w';
+    words += std::to_string(10 + i);
+    words += ' ';
+  }
   words.pop_back();
   WriteTraffic("[MON] N2CALL>CQ <UI>: " + words + "\n");
   StartBoth(/*speedup=*/4);
@@ -107,7 +111,8 @@ TEST_F(TerminalE2eTest, PacketTypingGoesOutAndReceivedTextWrapsAndPagesBack) {
   // carries on with the following one.
   const std::string last_word = a.substr(a.rfind(' ') + 1);
   ASSERT_EQ(last_word.size(), 3u) << a;
-  EXPECT_EQ(b.substr(0, 3), "w" + std::to_string(std::stoi(last_word.substr(1)) + 1)) << b;
+  const std::string next_word = 'w' + std::to_string(std::stoi(last_word.substr(1)) + 1);
+  EXPECT_EQ(b.substr(0, 3), next_word) << b;
   EXPECT_LE(a.size(), 80u);
 
   // The scroll-back: its help on the status row, End shows the newest lines,
