@@ -109,5 +109,42 @@ TEST_F(TncSequenceE2eTest, ExitEndsWhenTheTncHasGoneAway) {
   EXPECT_EQ(Transcript(), kStartUp);
 }
 
+TEST_F(TncSequenceE2eTest, EveryModeOfTheMenuIsSetUpByteForByte) {
+  StartTnc();
+  StartZol();
+  ASSERT_EQ(TranscriptOnceItIs(kStartUp), kStartUp);
+  // Each choice of Alt-M, in turn, and what the TNC gets for it: the set-up,
+  // then the return to receive of the screen reset that follows the menu.
+  struct Step {
+    char choice;
+    std::string sent;
+  } steps[] = {
+      {'5',  // RTTY, leaving PACKET: disconnect first
+       "\x03" "D\r" "\x03" "E ON\r" "XM ON\r" "MARK 2125\r" "SPACE 2295\r" "INVERT OFF\r"
+       "CRAdd ON\r" "LF ON\r" "DIDdle ON\r" "SH 170\r" "RB 45\r" "R\r" "\x03R"},
+      {'2',  // ASCII
+       "\x03X" "E ON\r" "XM ON\r" "MARK 2125\r" "SPACE 2295\r" "ASCB 110\r" "SH 170\r"
+       "INVERT OFF\r" "CRAdd ON\r" "LF ON\r" "A\r" "\x03R"},
+      {'3',  // CW: the speed report is read after the set-up and after the reset
+       "\x03X" "E ON\r" "XM ON\r" "CW 18\r" "\x03R" "\x03R"},
+      {'1',  // AMTOR listen
+       "\x03X" "E ON\r" "XM ON\r" "SH 170\r" "L\r" "\x03R"},
+      {'4',  // PACKET
+       "\x03X" "XM OFF\r" "E OFF\r" "MARK 2125\r" "SPACE 2295\r" "SH 170\r" "[A\r" "\r"},
+  };
+  std::string expected = kStartUp;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string("menu choice ") + step.choice);
+    zol_->Send(keys::Alt('m'));
+    ASSERT_TRUE(zol_->WaitForText("select..", kPatienceMs)) << zol_->ScreenText();
+    zol_->Send(std::string(1, step.choice));
+    expected += step.sent;
+    EXPECT_EQ(TranscriptOnceItIs(expected), expected);
+    ASSERT_TRUE(station_.WaitUntil([&] { return zol_->ScreenText().find("select..") ==
+                                                std::string::npos; }));
+  }
+  ExpectCleanExit(SIGTERM);
+}
+
 }  // namespace
 }  // namespace zol::e2e
