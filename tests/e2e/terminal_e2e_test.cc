@@ -139,6 +139,41 @@ TEST_F(TerminalE2eTest, PacketTypingGoesOutAndReceivedTextWrapsAndPagesBack) {
   EXPECT_NE(zol_->ScreenText().find("w40"), std::string::npos);
 }
 
+TEST_F(TerminalE2eTest, TheScrollBackPagesThroughMoreLinesThanTheWindowHolds) {
+  // Forty numbered monitored lines: more than two pages of the 16-row window.
+  std::string traffic;
+  for (int i = 1; i <= 40; ++i) {
+    traffic += "[MON] N2CALL>CQ <UI>: line " + std::string(i < 10 ? "0" : "") +
+               std::to_string(i) + "\n";
+  }
+  WriteTraffic(traffic);
+  StartBoth(/*speedup=*/20);
+  ASSERT_TRUE(UntilText("line 40")) << zol_->ScreenText();
+  auto shown = [&](std::string_view text) {
+    return zol_->ScreenText().find(text) != std::string::npos;
+  };
+  // Opens on the oldest lines.
+  zol_->Send(keys::kPgUp);
+  ASSERT_TRUE(UntilText("HOME start   END end"));
+  zol_->WaitQuiet(200);
+  EXPECT_TRUE(shown("line 01"));
+  EXPECT_FALSE(shown("line 40"));
+  // End: the newest full page, down to the line being received (empty after
+  // the last line end) on its bottom row.
+  zol_->Send(keys::kEnd);
+  ASSERT_TRUE(UntilText("line 40"));
+  EXPECT_FALSE(shown("line 01"));
+  EXPECT_NE(zol_->RowText(15).find("line 40"), std::string::npos) << zol_->ScreenText();
+  // PgDn goes a page back towards the older text, Home to the start.
+  zol_->Send(keys::kPgDn);
+  zol_->WaitQuiet(200);
+  EXPECT_FALSE(shown("line 40"));
+  zol_->Send(keys::kHome);
+  ASSERT_TRUE(UntilText("line 01"));
+  zol_->SendEsc();
+  ASSERT_TRUE(Until([&] { return !shown("HOME start"); }));
+}
+
 TEST_F(TerminalE2eTest, HelpPagesAndTheExitDialog) {
   StartBoth();
   const std::string terminal = zol_->ScreenText();
