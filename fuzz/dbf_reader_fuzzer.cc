@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/dbase_fuzz_support.h"
 #include "platform/dbase/workspace.h"
 #include "tests/fakes/memory_file_system.h"
 
@@ -12,18 +13,8 @@ namespace {
 
 using namespace zol;
 
-class AbortingHalt final : public dbase::FatalErrorHandler {
- public:
-  [[noreturn]] void Halt(int, const std::vector<std::string>&) override { std::abort(); }
-};
-
-class FixedClock final : public platform::Clock {
- public:
-  platform::DateTime Now() const override { return {2026, 3, 15, 14, 5, 0, 0}; }
-  bool SetNow(const platform::DateTime&) override { return false; }
-  int64_t MonotonicMs() const override { return 0; }
-  void SleepMs(int) override {}
-};
+using fuzzing::AbortingHalt;
+using fuzzing::FixedClock;
 
 }  // namespace
 

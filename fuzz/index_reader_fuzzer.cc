@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dbase/coding.h"
+#include "fuzz/dbase_fuzz_support.h"
 #include "platform/dbase/workspace.h"
 #include "tests/fakes/memory_file_system.h"
 
@@ -14,18 +15,8 @@ namespace {
 
 using namespace zol;
 
-class AbortingHalt final : public dbase::FatalErrorHandler {
- public:
-  [[noreturn]] void Halt(int, const std::vector<std::string>&) override { std::abort(); }
-};
-
-class FixedClock final : public platform::Clock {
- public:
-  platform::DateTime Now() const override { return {2026, 3, 15, 14, 5, 0, 0}; }
-  bool SetNow(const platform::DateTime&) override { return false; }
-  int64_t MonotonicMs() const override { return 0; }
-  void SleepMs(int) override {}
-};
+using fuzzing::AbortingHalt;
+using fuzzing::FixedClock;
 
 }  // namespace
 
