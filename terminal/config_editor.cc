@@ -10,6 +10,7 @@
 
 #include "config/config_file.h"
 #include "config/write_config_file.h"
+#include "platform/forms/messages.h"
 #include "platform/key_input.h"
 #include "terminal/clock_zone.h"
 #include "terminal/keyboard_dispatch.h"
@@ -143,11 +144,48 @@ int AskNumber(Zol& z, std::string_view prompt, int low, int high) {
   }
 }
 
+// One typed line of up to `max` characters where the row may have less room:
+// the line is edited as ReadLine edits it (Backspace, Esc clears, Enter
+// ends), and when it is longer than the room its end is shown.
+std::string ReadLongLine(Zol& z, size_t max) {
+  platform::TextScreen& s = z.screen;
+  const int row = s.CursorRow();
+  const int start_col = s.CursorCol();
+  const size_t room = static_cast<size_t>(platform::kScreenCols - start_col + 1);
+  if (room >= max) return ReadLine(z, max);
+  const uint8_t attr = s.TextAttr();
+  std::string line;
+  auto show = [&] {
+    const size_t from = line.size() >= room ? line.size() - room + 1 : 0;
+    for (size_t i = 0; i < room; ++i) {
+      const size_t at = from + i;
+      const uint8_t c = at < line.size() ? static_cast<uint8_t>(line[at]) : ' ';
+      s.SetCell(platform::CellIndex(start_col + static_cast<int>(i), row), c, attr);
+    }
+    const size_t cursor = std::min(line.size() - from, room - 1);
+    s.GotoXY(start_col + static_cast<int>(cursor), row);
+  };
+  for (;;) {
+    const Key k = ReadOneKey(z);
+    if (k.byte == 0) continue;
+    if (k.byte == '\r') break;
+    if (k.byte == 8) {
+      if (!line.empty()) line.pop_back();
+    } else if (k.byte == kEscape) {
+      line.clear();
+    } else if (k.byte >= 32 && k.byte != 127 && line.size() < max) {
+      line.push_back(static_cast<char>(k.byte));
+    }
+    show();
+  }
+  return line;
+}
+
 // Asks with `prompt` for a text; what is typed beyond `max` is dropped.
 std::string AskText(Zol& z, std::string_view prompt, size_t max) {
   ClearPromptLine(z);
   z.screen.Write(prompt);
-  return ReadLine(z, max);
+  return ReadLongLine(z, max);
 }
 
 // The rows a window may take: the key-help line (row 25) is no window's.
@@ -359,7 +397,15 @@ void ConfigEditor(Zol& z) {
   // whose rows were not edited), so that what is saved is what runs.
   config::ClampConfig(z.cfg);
   if (AskSave(z)) {
-    config::WriteConfigFile(z.kit, z.cfg, z.cfg.AuxLine, z.derived.Attr(ScreenRegion::Prompt));
+    const config::WriteConfigResult saved =
+        config::WriteConfigFile(z.kit, z.cfg, z.cfg.AuxLine, z.derived.Attr(ScreenRegion::Prompt));
+    // The terminal screen comes back at once: a file that could not be
+    // written must be told before it does.
+    if (!saved.Name.empty() && !saved.Written) {
+      ClearPromptLine(z);
+      forms::MessageAndWait(
+          z.console, "Cannot write " + saved.Name + "; the changes hold for this run. Press a key");
+    }
   }
 
   if (shifted) ApplyTimeZone(z);

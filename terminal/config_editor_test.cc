@@ -133,6 +133,8 @@ TEST_F(ConfigEditorTest, EachLetterChangesItsField) {
       {"S right after G", none, "G18\r23\rSMYLOG\r",
        [](auto& c) { EXPECT_EQ(c.LogPathFile, "MYLOG"); }},
       {"T", none, "TNTS.DBF\r", [](auto& c) { EXPECT_EQ(c.NtsDatabaseFile, "NTS.DBF"); }},
+      {"T takes 64 characters, more than the prompt line shows", none, "T" + long_text + "\b\r",
+       [](auto& c) { EXPECT_EQ(c.NtsDatabaseFile, std::string(63, 'x')); }},
       {"A right arrow", none, "A" + kRight + kRight + kEsc,
        [](auto& c) { EXPECT_EQ(c.Of(ScreenRegion::Xmt).Foreground, 9); }},
       {"B right arrow on 15 gives 0", [](auto& c) { c.Of(ScreenRegion::Rcv).Foreground = 15; },
@@ -262,6 +264,14 @@ TEST_F(ConfigEditorTest, SavingWritesTheFile) {
   StationConfig other;
   ASSERT_TRUE(config::ReadConfigFile(other, "OTHER.CFG"));
   EXPECT_EQ(other.InterfaceBaudRate, 110);
+}
+
+TEST_F(ConfigEditorTest, AFileThatCannotBeWrittenIsTold) {
+  display.watch_row = 21;
+  clock.After(1000, [&] { Keys("k"); });
+  Run(std::string(1, kEsc) + "y" + std::string(7, '\b') + "NODIR/X.CFG\r");
+  EXPECT_TRUE(display.Showed("Cannot write NODIR/X.CFG"));
+  EXPECT_FALSE(fs::exists("NODIR"));
 }
 
 TEST_F(ConfigEditorTest, TimeZoneIsTakenOutAndPutBackAsEdited) {
