@@ -16,6 +16,5 @@ void OpenCountryList(Zol&) {}
 void OpenLogbook(Zol&) {}
 void OpenCallList(Zol&) {}
 void OpenRadiogramViewer(Zol&) {}
-void OpenConfigEditor(Zol&) {}
 
 }  // namespace zol::terminal
