@@ -23,8 +23,8 @@ struct CountryList {
 };
 
 struct CountryListLoad {
-  bool Opened = false;      // the file was there and could be read
-  bool Truncated = false;   // it had more lines than the table holds; the rest were skipped
+  bool Opened = false;     // the file was there and could be read
+  bool Truncated = false;  // it had more lines than the table holds; the rest were skipped
 };
 
 // Empties `list` and reads the file at `path` into it. A line longer than an

@@ -45,7 +45,10 @@ TEST_F(CountryListTest, LineEndsAndEndOfFileForms) {
       {"last line without an end", "A\nB", {"A", "B"}},
       {"Unix line ends", "A\nB\n", {"A", "B"}},
       {"Ctrl-Z after the last line", "A\r\nB\r\n\x1a", {"A", "B"}},
-      {"Ctrl-Z ends the file mid-way", "A\r\nB\x1a" "C\r\nD\r\n", {"A", "B"}},
+      {"Ctrl-Z ends the file mid-way",
+       "A\r\nB\x1a"
+       "C\r\nD\r\n",
+       {"A", "B"}},
       {"exactly 36 kept whole", std::string(36, 'x') + "\n", {std::string(36, 'x')}},
   };
   for (const Case& c : cases) {
