@@ -19,9 +19,9 @@ inline const forms::PickWindow kCountryListWindow{
 
 // Runs the call list's table over the saved terminal screen and sets
 // PacketCall to the whole routing field (30 characters, trailing blanks
-// included) of the record the operator leaves it on. Work area 2 stays
-// selected. Without the databases, or when the call list is not open,
-// nothing is shown and PacketCall keeps its value.
+// included, control characters as blanks) of the record the operator
+// leaves it on. Work area 2 stays selected. Without the databases, or when
+// the call list is not open, nothing is shown and PacketCall keeps its value.
 void BrowseCallList(Zol& z);
 
 // Shows the country list from its first entry until Enter or Esc and gives

@@ -162,6 +162,13 @@ TEST_F(CallListTest, AFreshOrEmptiedCallListGivesThirtyBlanks) {
   EXPECT_NE(tnc.Sent().find("C " + std::string(30, ' ') + "\r"), std::string::npos);
 }
 
+TEST_F(CallListTest, AControlCharacterInTheRouteCannotStartAnotherTncCommand) {
+  // A file written by another program: a CR and a Ctrl-C inside the route.
+  AddStations({{"W1AW", "W1AW\rD\x03X"}});
+  Press(kAltL + kDown + "\x1b");
+  EXPECT_EQ(z.ts.PacketCall, Pad("W1AW D X", 30));
+}
+
 TEST_F(CallListTest, WithoutTheCallListOpenNothingIsShownAndTheCallStays) {
   z.ts.PacketCall = "W1AW";
   ws_->CloseAll();
