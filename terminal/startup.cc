@@ -112,6 +112,8 @@ std::optional<int> StartUp(Zol& z) {
   if (z.db != nullptr) {
     databases::OpenStationDatabases(*z.db, z.station, z.cfg.LogPathFile, z.screen);
   }
+  // A missing country.lst leaves the list empty; F9 then shows an empty window.
+  databases::LoadCountryList(z.countries);
   ResetScreen(z);
   return std::nullopt;
 }

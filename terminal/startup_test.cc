@@ -9,6 +9,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
 #include "fakes/fake_serial_port.h"
+#include "fakes/fake_tnc.h"
 #include "fakes/temp_folder.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -77,6 +78,16 @@ TEST_F(StartUpTest, MissingPortRestoresTheScreenAndTheClockAndSaysWhy) {
   EXPECT_EQ(z.exit_messages[0], "COM1 not installed.");
   EXPECT_EQ(z.exit_messages[1], "No such device: /dev/ttyS0.");
   EXPECT_NE(z.exit_messages[0].find(" not installed."), std::string::npos);
+}
+
+TEST_F(StartUpTest, ACompleteStartUpReadsTheCountryList) {
+  WriteImage();
+  ASSERT_TRUE(config::WriteConfigText(config::StationConfig{}, "ZOL.CFG"));
+  z.data_dirs.clear();
+  std::ofstream("country.lst", std::ios::binary) << "Albania ZA\r\nAndorra C3\r\n";
+  testing::FakeTnc tnc{serial, clock};
+  ASSERT_FALSE(StartUp(z).has_value());
+  EXPECT_EQ(z.countries.Entries, (std::vector<std::string>{"Albania ZA", "Andorra C3"}));
 }
 
 }  // namespace

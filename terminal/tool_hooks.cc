@@ -12,9 +12,7 @@ void SendTextFile(Zol&) {}
 void OpenCapture(Zol&) {}
 void CloseCapture(Zol&) {}
 void CaptureLine(Zol&, std::string_view) {}
-void OpenCountryList(Zol&) {}
 void OpenLogbook(Zol&) {}
-void OpenCallList(Zol&) {}
 void OpenRadiogramViewer(Zol&) {}
 
 }  // namespace zol::terminal
