@@ -4,14 +4,6 @@
 
 namespace zol::terminal {
 
-void EditMessageBuffers(Zol&) {}
-void SaveReceiveHistory(Zol&) {}
-void SaveMessageFile(Zol&) {}
-void SelectMessageFile(Zol&) {}
-void SendTextFile(Zol&) {}
-void OpenCapture(Zol&) {}
-void CloseCapture(Zol&) {}
-void CaptureLine(Zol&, std::string_view) {}
 void OpenCountryList(Zol&) {}
 void OpenLogbook(Zol&) {}
 void OpenCallList(Zol&) {}
