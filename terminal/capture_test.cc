@@ -39,8 +39,8 @@ TEST_F(CaptureTest, AltCCapturesEndedLinesUntilAltCAgain) {
   EXPECT_FALSE(z.ts.CaptureOn);
   EXPECT_EQ(Indicator(), "          ");
   const std::string captured = Slurp("CAPTURE.TMP");
-  EXPECT_EQ(captured, "one\r\n\r\n" + std::string(80, 'w') + "\r\n" +
-                                      std::string(5, 'w') + "\r\nhalf a li\r\n");
+  EXPECT_EQ(captured, "one\r\n\r\n" + std::string(80, 'w') + "\r\n" + std::string(5, 'w') +
+                          "\r\nhalf a li\r\n");
   Receive("ne\r");  // nothing more is captured
   EXPECT_EQ(Slurp("CAPTURE.TMP"), captured);
 }

@@ -62,7 +62,8 @@ class FileToolTest : public TerminalFixture {
   // Columns from..80 of a row as it is `after_ms` from now (a notice that is
   // shown during a wait and taken away afterwards).
   void SnapshotRow(int row, int from_col, int64_t after_ms = 1) {
-    clock.After(after_ms, [this, row, from_col] { snapshot = screen.RowText(row).substr(from_col - 1); });
+    clock.After(after_ms,
+                [this, row, from_col] { snapshot = screen.RowText(row).substr(from_col - 1); });
   }
   // Text with trailing blanks removed.
   static std::string Trim(std::string s) {

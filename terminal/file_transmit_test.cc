@@ -21,11 +21,15 @@ TEST_F(FileTransmitTest, OnlyBelCrAndPrintableBytesGoUpToCtrlZ) {
   Start(OperatingMode::Packet, TrState::Duplex);
   Put("t.txt", std::string("ab\r\nc\td\x01\x80\xFF\x07") + "e\x1A" + "after");
   Send("t.txt");
-  EXPECT_EQ(serial.TakeSent(), "ab\rcd\x80\xFF\x07" "e");
+  EXPECT_EQ(serial.TakeSent(),
+            "ab\rcd\x80\xFF\x07"
+            "e");
   EXPECT_TRUE(z.typeahead.Empty());
   EXPECT_EQ(z.ts.Tr, TrState::Duplex);
   EXPECT_EQ(RowText(z.cfg.XmtStartLine, 1, 3), "ab\x1F");  // echoed as typed
-  EXPECT_EQ(RowText(z.cfg.XmtStartLine + 1, 1, 6), "cd\x80\xFF\xFE" "e");
+  EXPECT_EQ(RowText(z.cfg.XmtStartLine + 1, 1, 6),
+            "cd\x80\xFF\xFE"
+            "e");
 }
 
 TEST_F(FileTransmitTest, AFileLargerThanTheTypeAheadGoesOutWhole) {

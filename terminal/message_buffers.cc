@@ -118,8 +118,8 @@ void EditMessageBuffers(Zol& z) {
 
 void SelectMessageFile(Zol& z) {
   TurnToReceiveIfTransmitting(z);
-  const FileNameAnswer a = FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kMessagePromptText,
-                                          z.message_file);
+  const FileNameAnswer a =
+      FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kMessagePromptText, z.message_file);
   if (!a.Cancelled) {
     z.message_file = a.Name;
     if (!z.message_file.empty()) LoadMessageFile(z);
@@ -129,8 +129,8 @@ void SelectMessageFile(Zol& z) {
 
 void SaveMessageFile(Zol& z) {
   TurnToReceiveIfTransmitting(z);
-  const FileNameAnswer a = FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kMessagePromptText,
-                                          z.message_file);
+  const FileNameAnswer a =
+      FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kMessagePromptText, z.message_file);
   if (!a.Cancelled) {
     z.message_file = a.Name;
     if (!z.message_file.empty()) {

@@ -30,7 +30,8 @@ TEST(MessageTextTest, ReadsOneBufferPerLine) {
   } cases[] = {
       {"three lines", "one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
       {"last line without its end", "a\r\nb", {"a", "b"}},
-      {"a long line keeps 80, the next goes on", l100 + "\r\nnext\r\n",
+      {"a long line keeps 80, the next goes on",
+       l100 + "\r\nnext\r\n",
        {std::string(80, 'x'), "next"}},
       {"lines after the tenth are ignored",
        "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n",
