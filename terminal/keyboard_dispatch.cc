@@ -38,6 +38,7 @@ constexpr uint8_t kCr = 13;
 constexpr uint8_t kCtrlP = 16;
 constexpr uint8_t kCtrlT = 20;
 constexpr uint8_t kCtrlZ = 26;
+constexpr uint8_t kEsc = 27;
 constexpr uint8_t kLineEndGlyph = 31;  // a down-pointing triangle
 constexpr uint8_t kBellGlyph = 254;    // a small square
 
@@ -168,6 +169,9 @@ void PollKeyboard(Zol& z) {
         break;
       case kCtrlZ:
         if (ts.Mode == OperatingMode::Packet) TypeChar(z, k);
+        break;
+      case kEsc:
+        ts.EscPressed = true;  // types nothing; a file being sent stops
         break;
       default:
         if (k >= ' ' && k <= 'z') TypeChar(z, k);

@@ -3,6 +3,7 @@
 #include "config/config_file.h"
 #include "terminal/clock_zone.h"
 #include "terminal/keyboard_dispatch.h"
+#include "terminal/message_buffers.h"
 #include "terminal/receive_window.h"
 #include "terminal/regions.h"
 #include "terminal/tnc_interface.h"
@@ -57,7 +58,7 @@ bool LoadConfig(Zol& z) {
   z.ts.CwXmtSpeedText = std::to_string(z.cfg.CwXmtWpm).substr(0, 2);
   if (z.cfg.InitialMsgFile != "NIL") {
     z.message_file = z.cfg.InitialMsgFile;
-    // The message file is read into the buffers by the message-buffer tool.
+    LoadMessageFile(z);
   } else {
     z.message_file.clear();
     for (std::string& m : z.messages) m.clear();
@@ -158,6 +159,7 @@ int ShutDown(Zol& z) {
     RemoveTimeZone(z);
     z.time_zone_applied = false;
   }
+  if (z.ts.CaptureOn) CloseCapture(z);
   if (z.tnc_ready) {
     RestoreTncInterface(z);
     z.tnc_ready = false;

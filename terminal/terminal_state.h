@@ -46,6 +46,7 @@ struct TerminalState {
   int16_t TurnOffCountdown = 0;  // tenths of a second left
   uint8_t LastSentChar = 0;
   uint8_t LastKey = 0;     // last key byte read (for an extended key, its scan code)
+  bool EscPressed = false;  // PollKeyboard read the Esc key (file transmit clears and watches it)
 
   // Receive side.
   ScreenPos ReceiveCursor;  // where the receive window writes its next character

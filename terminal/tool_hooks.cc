@@ -1,17 +1,9 @@
 #include "terminal/tool_hooks.h"
 
-// The tools are not built yet: each entry point does nothing.
+// The tools not built yet: each entry point does nothing.
 
 namespace zol::terminal {
 
-void EditMessageBuffers(Zol&) {}
-void SaveReceiveHistory(Zol&) {}
-void SaveMessageFile(Zol&) {}
-void SelectMessageFile(Zol&) {}
-void SendTextFile(Zol&) {}
-void OpenCapture(Zol&) {}
-void CloseCapture(Zol&) {}
-void CaptureLine(Zol&, std::string_view) {}
 void OpenLogbook(Zol&) {}
 void OpenRadiogramViewer(Zol&) {}
 

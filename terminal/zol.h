@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct ScreenSaves {
   platform::ScreenImage Dos{};       // the screen as the user had it when ZOL started
   int DosCursorCol = 1;
   int DosCursorRow = 1;
+};
+
+// The capture file (Alt-C): open while TerminalState::CaptureOn is true.
+struct CaptureFile {
+  std::ofstream File;
+  std::string Name;  // as the operator gave it, for the error texts
 };
 
 struct Zol {
@@ -71,6 +78,8 @@ struct Zol {
   // Message buffers: ten texts of up to 80 characters, and the current message file name.
   std::array<std::string, 10> messages;
   std::string message_file;
+  // The capture of received text.
+  CaptureFile capture;
 
   // The forms and pick lists of the tools.
   forms::FormKit kit;
