@@ -1,6 +1,7 @@
 #include "terminal/startup.h"
 
 #include "config/config_file.h"
+#include "databases/radiogram_record.h"
 #include "terminal/clock_zone.h"
 #include "terminal/keyboard_dispatch.h"
 #include "terminal/receive_window.h"
@@ -111,6 +112,7 @@ std::optional<int> StartUp(Zol& z) {
   }
   if (z.db != nullptr) {
     databases::OpenStationDatabases(*z.db, z.station, z.cfg.LogPathFile, z.screen);
+    databases::OpenRadiogramFile(*z.db, z.radiograms, z.cfg.NtsDatabaseFile, z.screen, z.kit);
   }
   ResetScreen(z);
   return std::nullopt;

@@ -14,6 +14,7 @@
 
 #include "config/derived_config.h"
 #include "config/station_config.h"
+#include "databases/radiogram_record.h"
 #include "databases/station_databases.h"
 #include "platform/dbase/workspace.h"
 #include "platform/forms/form_kit.h"
@@ -78,6 +79,8 @@ struct Zol {
   // the databases) and the records bound to them.
   dbase::Workspace* db = nullptr;
   databases::StationDatabases station;
+  // The radiogram file's record buffer and the radiogram viewer's state.
+  databases::RadiogramState radiograms;
 
   // Start-up and shutdown.
   // Folders searched for ZOL.IMG after the current directory.
