@@ -15,6 +15,5 @@ void CaptureLine(Zol&, std::string_view) {}
 void OpenCountryList(Zol&) {}
 void OpenLogbook(Zol&) {}
 void OpenCallList(Zol&) {}
-void OpenRadiogramViewer(Zol&) {}
 
 }  // namespace zol::terminal
