@@ -101,8 +101,7 @@ void DrawPositionLine(forms::FormKit& kit, dbase::Workspace& ws, const Radiogram
   const int32_t more = st.add ? 1 : 0;
   const std::string line = kClose + Right(ws.RecNo() + more, 3) + " of " +
                            Right(ws.RecCount() + more, 3) + kOpen + kH + kH + kClose +
-                           ws.FullName() + kOpen + kH + kH + kClose + ws.LastUpdateText() +
-                           kOpen;
+                           ws.FullName() + kOpen + kH + kH + kClose + ws.LastUpdateText() + kOpen;
   forms::PutText(kit.Screen(), 8, 2, line, SayAttr(kit));
 }
 
@@ -208,7 +207,10 @@ void ShowRadiogramForm(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState
   if (editing) ClearRow(kit, 23, 1);
   if (st.add) ws.ClearRecord();
   forms::PutText(screen, 60, 2,
-                 st.rec.Deleted ? std::string("\xB9" "DELETED" "\xCC") : Rep(kH, 9),
+                 st.rec.Deleted ? std::string("\xB9"
+                                              "DELETED"
+                                              "\xCC")
+                                : Rep(kH, 9),
                  SayAttr(kit));
   kit.SetKeyHandler(platform::scan::kF10, [](forms::KeyContext& ctx) { RadiogramF10(ctx); });
 
@@ -216,8 +218,8 @@ void ShowRadiogramForm(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState
   const auto& fields = RadiogramFields();
   for (int n = 1; n <= kRadiogramFieldCount; ++n) {
     const FieldSpot& spot = kSpots[n - 1];
-    forms::Field& f =
-        kit.SayGet(spot.col, spot.row, "", st.rec.Field(n), fields[static_cast<size_t>(n - 1)].width);
+    forms::Field& f = kit.SayGet(spot.col, spot.row, "", st.rec.Field(n),
+                                 fields[static_cast<size_t>(n - 1)].width);
     if (spot.picture[0] != '\0') f.SetPicture(spot.picture);
     // Entering a field also recounts: the line just left may have changed.
     f.SetHook([&kit, &st](int number) {

@@ -52,7 +52,10 @@ TEST_F(RadiogramFormTest, ShowsTheFrameAndTheRecordWithoutEditing) {
   EXPECT_EQ(con_.Text(5, 18, 19), "HX");
   EXPECT_EQ(con_.Text(5, 8, 11), "12  ");
   EXPECT_EQ(con_.Text(2, 8, 19), "\xB9  1 of   1\xCC");
-  EXPECT_EQ(con_.Text(2, 60, 68), "\xB9" "DELETED" "\xCC");
+  EXPECT_EQ(con_.Text(2, 60, 68),
+            "\xB9"
+            "DELETED"
+            "\xCC");
   EXPECT_EQ(con_.Text(21, 53, 69), "\xB3Word Count :   4");
   EXPECT_EQ(st_.word_count, 4);
   EXPECT_EQ(con_.Text(22, 6, 6), "\xC8");
@@ -67,7 +70,7 @@ TEST_F(RadiogramFormTest, AddingTakesTheFieldsWithTheirPicturesAndPickLists) {
   st_.add = true;
   con_.keys.Type("12");
   con_.keys.Key(ctrl::kEnter);
-  con_.keys.Type("r");  // "!" makes it R; the full field moves on
+  con_.keys.Type("r");             // "!" makes it R; the full field moves on
   con_.keys.Extended(scan::kF10);  // handling list: third entry
   con_.keys.Extended(scan::kDown);
   con_.keys.Extended(scan::kDown);

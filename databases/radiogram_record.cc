@@ -7,25 +7,25 @@ namespace zol::databases {
 
 std::string& RadiogramRecord::Field(int number) {
   std::string* const all[kRadiogramFieldCount] = {
-      &MSG_NBR, &PRECEDENCE, &HANDLING,  &HANDL_EXT, &STATION,   &ORIGIN,    &FILE_TIME,
-      &FILE_MONTH, &FILE_DAY, &ADDRESSEE, &ADDR1,     &ADDR2,     &CITY,      &STATE,
-      &ZIP,       &PHONE,     &TEXT_1,    &TEXT_2,    &TEXT_3,    &TEXT_4,    &TEXT_5,
-      &SIGN,      &SIGN_ADR1, &SIGN_ADR2, &SIGN_CITY, &SIGN_ST,   &SIGN_ZIP,  &SIGN_PHN};
+      &MSG_NBR,    &PRECEDENCE, &HANDLING,  &HANDL_EXT, &STATION, &ORIGIN,   &FILE_TIME,
+      &FILE_MONTH, &FILE_DAY,   &ADDRESSEE, &ADDR1,     &ADDR2,   &CITY,     &STATE,
+      &ZIP,        &PHONE,      &TEXT_1,    &TEXT_2,    &TEXT_3,  &TEXT_4,   &TEXT_5,
+      &SIGN,       &SIGN_ADR1,  &SIGN_ADR2, &SIGN_CITY, &SIGN_ST, &SIGN_ZIP, &SIGN_PHN};
   if (number < 1 || number > kRadiogramFieldCount) number = 1;
   return *all[number - 1];
 }
 
 const std::vector<dbase::FieldDef>& RadiogramFields() {
   static const std::vector<dbase::FieldDef> kFields = {
-      {"MSG_NBR", 'C', 4, 0},     {"PRECEDENCE", 'C', 1, 0}, {"HANDLING", 'C', 1, 0},
-      {"HANDL_EXT", 'C', 5, 0},   {"STATION", 'C', 10, 0},   {"ORIGIN", 'C', 15, 0},
-      {"FILE_TIME", 'C', 4, 0},   {"FILE_MONTH", 'C', 3, 0}, {"FILE_DAY", 'C', 2, 0},
-      {"ADDRESSEE", 'C', 25, 0},  {"ADDR1", 'C', 25, 0},     {"ADDR2", 'C', 25, 0},
-      {"CITY", 'C', 25, 0},       {"STATE", 'C', 2, 0},      {"ZIP", 'C', 5, 0},
-      {"PHONE", 'C', 13, 0},      {"TEXT_1", 'C', 65, 0},    {"TEXT_2", 'C', 65, 0},
-      {"TEXT_3", 'C', 65, 0},     {"TEXT_4", 'C', 65, 0},    {"TEXT_5", 'C', 65, 0},
-      {"SIGN", 'C', 25, 0},       {"SIGN_ADR1", 'C', 25, 0}, {"SIGN_ADR2", 'C', 25, 0},
-      {"SIGN_CITY", 'C', 25, 0},  {"SIGN_ST", 'C', 2, 0},    {"SIGN_ZIP", 'C', 5, 0},
+      {"MSG_NBR", 'C', 4, 0},    {"PRECEDENCE", 'C', 1, 0}, {"HANDLING", 'C', 1, 0},
+      {"HANDL_EXT", 'C', 5, 0},  {"STATION", 'C', 10, 0},   {"ORIGIN", 'C', 15, 0},
+      {"FILE_TIME", 'C', 4, 0},  {"FILE_MONTH", 'C', 3, 0}, {"FILE_DAY", 'C', 2, 0},
+      {"ADDRESSEE", 'C', 25, 0}, {"ADDR1", 'C', 25, 0},     {"ADDR2", 'C', 25, 0},
+      {"CITY", 'C', 25, 0},      {"STATE", 'C', 2, 0},      {"ZIP", 'C', 5, 0},
+      {"PHONE", 'C', 13, 0},     {"TEXT_1", 'C', 65, 0},    {"TEXT_2", 'C', 65, 0},
+      {"TEXT_3", 'C', 65, 0},    {"TEXT_4", 'C', 65, 0},    {"TEXT_5", 'C', 65, 0},
+      {"SIGN", 'C', 25, 0},      {"SIGN_ADR1", 'C', 25, 0}, {"SIGN_ADR2", 'C', 25, 0},
+      {"SIGN_CITY", 'C', 25, 0}, {"SIGN_ST", 'C', 2, 0},    {"SIGN_ZIP", 'C', 5, 0},
       {"SIGN_PHN", 'C', 13, 0},
   };
   return kFields;

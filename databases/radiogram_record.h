@@ -89,8 +89,7 @@ uint16_t CountWords(const RadiogramRecord& rec);
 std::string RadiogramFileName(std::string_view configured);
 
 // Writes "Creating <name>..." and creates the empty file (not opened).
-bool CreateRadiogramFile(dbase::Workspace& ws, std::string_view name,
-                         platform::TextScreen& screen);
+bool CreateRadiogramFile(dbase::Workspace& ws, std::string_view name, platform::TextScreen& screen);
 
 // The start-up step: Esc ends editing passes, no Pack question, the browse
 // window; `nts_file` becomes "DAVIZIR.DBF" when empty; the file is opened in

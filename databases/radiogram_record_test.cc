@@ -90,18 +90,19 @@ TEST(RadiogramWordsTest, CountsWordsByTheirFirstCharacter) {
       {{}, 0},
       {{"14 QSL 73"}, 3},
       {{"A,B"}, 1},
-      {{"(HELLO) WORLD"}, 1},          // "(" cannot start a word
+      {{"(HELLO) WORLD"}, 1},  // "(" cannot start a word
       {{"  two   blanks  "}, 2},
-      {{"[x] ^y _z `w"}, 4},           // the six characters between Z and a start words
+      {{"[x] ^y _z `w"}, 4},  // the six characters between Z and a start words
       {{"a-b c.d e"}, 3},
       {{"-- --"}, 0},
       {{"", "", "", "ONE TWO", "THREE"}, 3},  // text only on lines 4 and 5
-      {{"END", "START"}, 2},           // every line begins a new word
-      {{"\x82t\x82 x"}, 1},            // codes above 122 neither start nor end a word
+      {{"END", "START"}, 2},                  // every line begins a new word
+      {{"\x82t\x82 x"}, 1},                   // codes above 122 neither start nor end a word
   };
   for (const Case& c : cases) {
     RadiogramRecord r;
-    for (size_t i = 0; i < c.lines.size(); ++i) r.Field(17 + static_cast<int>(i)) = Pad(c.lines[i], 65);
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      r.Field(17 + static_cast<int>(i)) = Pad(c.lines[i], 65);
     EXPECT_EQ(CountWords(r), c.words) << (c.lines.empty() ? "" : c.lines[0]);
   }
 }

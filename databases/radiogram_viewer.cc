@@ -79,8 +79,7 @@ void FindMessageNumber(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState
   forms::ReadOptions options;
   options.repaint_at_end = false;
   const int code = kit.Read(options);
-  if (!forms::ReadAccepted(code) ||
-      st.search_key.find_first_not_of(' ') == std::string::npos) {
+  if (!forms::ReadAccepted(code) || st.search_key.find_first_not_of(' ') == std::string::npos) {
     ClearRow(kit, 25);
     return;
   }

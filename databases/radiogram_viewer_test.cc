@@ -59,14 +59,14 @@ TEST_F(RadiogramViewerTest, CommandsMoveThroughTheFile) {
     std::string keys;
     int32_t record;
   } cases[] = {
-      {"nnnnnnq", 4},           // N stays on the last record
+      {"nnnnnnq", 4},  // N stays on the last record
       {"o" + kUp + kUp + "ppppq", 1},
       {"o" + kDown + "q", 4},
       {"ot" + kDown + "q", 2},
-      {"xyz1q", 1},             // not commands
+      {"xyz1q", 1},  // not commands
       {"g3\rq", 3},
-      {"og\x1bq", 4},           // Esc leaves the record
-      {"os12\rq", 3},           // "12" as "12  ": the first in file order, marked or not
+      {"og\x1bq", 4},  // Esc leaves the record
+      {"os12\rq", 3},  // "12" as "12  ": the first in file order, marked or not
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(ws_->GoTop());
@@ -81,7 +81,10 @@ TEST_F(RadiogramViewerTest, GoRefusesNumbersOutsideTheFile) {
   on_chunk_ = [&](size_t i) {
     if (i == 1) notice = con_.screen.RowText(25);
   };
-  Run({"g9\r", " \x15" "2\r", "q"});
+  Run({"g9\r",
+       " \x15"
+       "2\r",
+       "q"});
   EXPECT_NE(notice.find("Range is 1 to 4"), std::string::npos) << notice;
   EXPECT_EQ(ws_->RecNo(), 2);
 }
@@ -98,7 +101,11 @@ TEST_F(RadiogramViewerTest, SearchThatFindsNothingGoesBack) {
 }
 
 TEST_F(RadiogramViewerTest, MarkRecallAndPack) {
-  Run({"nd" "nd" "nnd" "q"});  // marks 2, recalls 3, marks 4
+  Run(
+      {"nd"
+       "nd"
+       "nnd"
+       "q"});  // marks 2, recalls 3, marks 4
   const bool expect[] = {false, true, false, true};
   for (int32_t n = 1; n <= 4; ++n) {
     ASSERT_TRUE(ws_->GO(n));

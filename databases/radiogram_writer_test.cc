@@ -89,10 +89,16 @@ TEST(RadiogramPreambleTest, HandlingAndExtensionOnlyWhenGiven) {
 TEST(RadiogramPreambleTest, BlockLinesFollowWhatIsFilledIn) {
   RadiogramRecord r;  // all blank
   const std::vector<std::string> blank = RadiogramLines(r, 0);
-  const std::vector<std::string> expected = {
-      std::string(4, ' ') + "    " + std::string(10, ' ') + "   0" + std::string(16, ' ') +
-          "     " + "    " + "   ",
-      "", std::string(25, ' '), "", "", "", "", ""};
+  const std::vector<std::string> expected = {std::string(4, ' ') + "    " + std::string(10, ' ') +
+                                                 "   0" + std::string(16, ' ') + "     " + "    " +
+                                                 "   ",
+                                             "",
+                                             std::string(25, ' '),
+                                             "",
+                                             "",
+                                             "",
+                                             "",
+                                             ""};
   EXPECT_EQ(blank, expected);
   r.STATE = "NY";  // no city: the state still follows a blank
   r.SIGN_PHN = "(212)        ";
@@ -107,8 +113,8 @@ TEST(RadiogramPreambleTest, FileNameTakesOnlyTheDigits) {
   struct Case {
     const char* number;
     const char* name;
-  } cases[] = {{"12  ", "MSG12"}, {"    ", "MSG"}, {"  12", "MSG12"}, {"../x", "MSG"},
-               {"1/2 ", "MSG12"}, {"9999", "MSG9999"}};
+  } cases[] = {{"12  ", "MSG12"}, {"    ", "MSG"},   {"  12", "MSG12"},
+               {"../x", "MSG"},   {"1/2 ", "MSG12"}, {"9999", "MSG9999"}};
   for (const Case& c : cases) {
     RadiogramRecord r;
     r.MSG_NBR = c.number;
