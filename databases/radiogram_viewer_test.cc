@@ -121,6 +121,19 @@ TEST_F(RadiogramViewerTest, MarkRecallAndPack) {
   EXPECT_EQ(shown.substr(7, 11), "\xB9  1 of   2");
 }
 
+TEST_F(RadiogramViewerTest, AnEmptiedFileTakesANewRadiogramOnEdit) {
+  Run(
+      {"d"
+       "nd"
+       "nnd"
+       "c",
+       "d", "e", "55\r\x17", "q"});  // all gone; Delete does nothing
+  ASSERT_EQ(ws_->RecCount(), 1);
+  ASSERT_TRUE(ws_->GO(1));
+  EXPECT_EQ(st_.rec.MSG_NBR, "55  ");
+  EXPECT_FALSE(st_.rec.Deleted);
+}
+
 TEST_F(RadiogramViewerTest, EditAndAddThroughTheForm) {
   Run({"e", "99\r\x17", "a", "55\r\x17", "q"});
   ASSERT_EQ(ws_->RecCount(), 5);
