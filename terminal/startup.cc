@@ -1,6 +1,7 @@
 #include "terminal/startup.h"
 
 #include "config/config_file.h"
+#include "databases/radiogram_record.h"
 #include "terminal/clock_zone.h"
 #include "terminal/keyboard_dispatch.h"
 #include "terminal/message_buffers.h"
@@ -112,6 +113,7 @@ std::optional<int> StartUp(Zol& z) {
   }
   if (z.db != nullptr) {
     databases::OpenStationDatabases(*z.db, z.station, z.cfg.LogPathFile, z.screen);
+    databases::OpenRadiogramFile(*z.db, z.radiograms, z.cfg.NtsDatabaseFile, z.screen, z.kit);
   }
   // A missing country.lst leaves the list empty; F9 then shows an empty window.
   databases::LoadCountryList(z.countries);

@@ -5,6 +5,5 @@
 namespace zol::terminal {
 
 void OpenLogbook(Zol&) {}
-void OpenRadiogramViewer(Zol&) {}
 
 }  // namespace zol::terminal

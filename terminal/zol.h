@@ -16,6 +16,7 @@
 #include "config/derived_config.h"
 #include "config/station_config.h"
 #include "databases/country_list.h"
+#include "databases/radiogram_record.h"
 #include "databases/station_databases.h"
 #include "platform/dbase/workspace.h"
 #include "platform/forms/form_kit.h"
@@ -90,6 +91,8 @@ struct Zol {
   databases::StationDatabases station;
   // The country list, read once at start-up.
   databases::CountryList countries;
+  // The radiogram file's record buffer and the radiogram viewer's state.
+  databases::RadiogramState radiograms;
 
   // Start-up and shutdown.
   // Folders searched for ZOL.IMG after the current directory.

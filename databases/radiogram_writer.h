@@ -1,0 +1,23 @@
+// The NTS text output of the radiogram viewer (command W): the current
+// radiogram in the standard radiogram layout (preamble with the word count
+// as check, addressee block, text, signature block), CR LF line ends, in a
+// file "MSG" + message number in the current folder. Main loop's thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "databases/radiogram_record.h"
+
+namespace zol::databases {
+
+// The lines of the radiogram text, without line ends.
+std::vector<std::string> RadiogramLines(const RadiogramRecord& rec, uint16_t words);
+// "MSG" followed by the digits of MSG_NBR (blank number: "MSG"). Only digits
+// are taken, so the name never leaves the current folder.
+std::string RadiogramTextFileName(const RadiogramRecord& rec);
+// Writes the text file, replacing one of the same name. False (with `error`
+// telling why) when it could not be written completely.
+bool WriteRadiogram(const RadiogramRecord& rec, uint16_t words, std::string* error);
+
+}  // namespace zol::databases
