@@ -13,7 +13,6 @@ void OpenCapture(Zol&) {}
 void CloseCapture(Zol&) {}
 void CaptureLine(Zol&, std::string_view) {}
 void OpenCountryList(Zol&) {}
-void OpenLogbook(Zol&) {}
 void OpenCallList(Zol&) {}
 void OpenRadiogramViewer(Zol&) {}
 
