@@ -339,7 +339,12 @@ void LogbookViewer::PackLog() {
   s.WriteLn("Removing deleted records...");
   ws_.SetPackProgress(true);
   forms::PackDisplay display(kit_.GetConsole());
-  ws_.Pack(forms::MakePackHooks(display));
+  if (!ws_.Pack(forms::MakePackHooks(display))) {
+    // Stopped after Esc: the file and its indexes are as they were, and the
+    // kit stands on the last record.
+    saved.Restore();
+    return;
+  }
   BuildLogIndexes(ws_, db_, s);
   OpenLogIndexes(ws_, db_);
   ws_.GoTop();

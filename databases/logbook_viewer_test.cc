@@ -207,6 +207,10 @@ TEST_F(LogbookViewerTest, FindByCallsignInBothOrders) {
   // Esc at the prompt searches nothing.
   Run(std::string("Fdl") + kEsc + "Q");
   EXPECT_EQ(Call(), "W1AW     ");
+  // Nothing (or only blanks) searches nothing.
+  Run("F\x19  \rQ");
+  EXPECT_EQ(Call(), "W1AW     ");
+  EXPECT_EQ(db_.log_find_text, "");
 }
 
 TEST_F(LogbookViewerTest, FindWithoutMatchTellsAndGoesToTheLastRecord) {
@@ -284,6 +288,18 @@ TEST_F(LogbookViewerTest, DelMarksAndUnmarksAndPackRemovesTheMarked) {
   EXPECT_EQ(CallsInOrder(), (std::vector<std::string>{"G3ZZ     ", "W1AW     "}));
   ASSERT_TRUE(ws_->FIND("DL"));
   EXPECT_FALSE(ws_->Found());
+}
+
+TEST_F(LogbookViewerTest, PackStoppedWithEscKeepsEveryRecord) {
+  AddThree();
+  Run("Fg3\rDQ");
+  // Esc while packing, and Y to the abort question.
+  keys_.Type("C\x1By");
+  WhenWaiting([this] { keys_.Type("Q"); });
+  LogbookViewer(kit_, *ws_, db_).Run();
+  EXPECT_EQ(ws_->RecCount(), 4);
+  EXPECT_EQ(CallsInOrder(),
+            (std::vector<std::string>{"         ", "G3ZZ     ", "DL1ABC   ", "W1AW     "}));
 }
 
 TEST_F(LogbookViewerTest, GoTakesOnlyNumbersOfTheLog) {
