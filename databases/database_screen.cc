@@ -1,6 +1,7 @@
 #include "databases/database_screen.h"
 
 #include "platform/forms/messages.h"
+#include "platform/forms/saved_screen.h"
 
 namespace zol::databases {
 
@@ -12,50 +13,40 @@ void SetDatabaseColours(forms::FormKit& kit) {
   kit.SetColours(c);
 }
 
-void ShowEditingHelp(forms::FormKit& kit) {
-  static constexpr const char* kLines[] = {
-      "                          Editing Commands",
-      "",
-      "      <Ctrl-R> or <PgUp>  Move to beginning of first field",
-      "      <Ctrl-C>  Move to beginning of last field",
-      "      <Ctrl-E> or <Up Arrow> Move to beginning of prior field",
-      "      <Ctrl-X> or <Dn Arrow> Move to beginning of next field",
-      "      <Ctrl-V> or <Ins>  Toggle insert/overwrite mode",
-      "      <Ctrl-G> or <Del>  Delete character at cursor",
-      "      <Ctrl-T>  Delete word to right of cursor ",
-      "      <Ctrl-Y>  Delete all characters to right of cursor",
-      "      <Ctrl-U>  Restore prior data (Undo)",
-      "      <Ctrl-S> or <Lft Arrow> Move cursor left one character",
-      "      <Ctrl-D> or <Rt Arrow> Move cursor right one character",
-      "      <Ctrl-W> or <PgDn> Exit edit session",
-      "      <Esc>     Abandon edit",
-      "      <Home>    Move cursor to first character in field",
-      "      <End>     Move cursor to last charcter in field",
-      "",
-  };
-  platform::TextScreen& screen = kit.Screen();
-  platform::ScreenImage saved;
-  screen.Save(saved);
-  const int col = screen.CursorCol();
-  const int row = screen.CursorRow();
-  const uint8_t attr = screen.TextAttr();
-
-  forms::FormColours help;
-  help.Say = {0, 7};
-  help.Get = {0, 7};
-  help.Edit = kit.Colours().Edit;
-  kit.SetColours(help);
-  screen.Window(5, 3, 75, 23);
-  screen.SetTextAttr(help.Say.Attr());
-  screen.ClrScr();
-  for (const char* line : kLines) screen.WriteLn(line);
+void ShowDatabaseHelp(forms::FormKit& kit, int top, const std::vector<std::string_view>& lines) {
+  platform::TextScreen& s = kit.Screen();
+  const forms::SavedScreen saved(s);
+  s.Window(5, top, 75, 23);
+  forms::FormColours c = kit.Colours();
+  c.Say = {0, 7};
+  c.Get = {0, 7};
+  kit.SetColours(c);
+  s.SetTextAttr(c.Say.Attr());
+  s.ClrScr();
+  for (std::string_view line : lines) s.WriteLn(line);
   forms::MessageAndWait(kit.GetConsole(), "                        Press any key to return...");
-
-  screen.FullScreenWindow();
-  screen.Restore(saved);
-  screen.GotoXY(col, row);
-  screen.SetTextAttr(attr);
+  s.FullScreenWindow();
+  saved.Restore();
   SetDatabaseColours(kit);
+}
+
+void ShowEditingHelp(forms::FormKit& kit) {
+  ShowDatabaseHelp(kit, 3,
+                   {"                          Editing Commands", "",
+                    "      <Ctrl-R> or <PgUp>  Move to beginning of first field",
+                    "      <Ctrl-C>  Move to beginning of last field",
+                    "      <Ctrl-E> or <Up Arrow> Move to beginning of prior field",
+                    "      <Ctrl-X> or <Dn Arrow> Move to beginning of next field",
+                    "      <Ctrl-V> or <Ins>  Toggle insert/overwrite mode",
+                    "      <Ctrl-G> or <Del>  Delete character at cursor",
+                    "      <Ctrl-T>  Delete word to right of cursor ",
+                    "      <Ctrl-Y>  Delete all characters to right of cursor",
+                    "      <Ctrl-U>  Restore prior data (Undo)",
+                    "      <Ctrl-S> or <Lft Arrow> Move cursor left one character",
+                    "      <Ctrl-D> or <Rt Arrow> Move cursor right one character",
+                    "      <Ctrl-W> or <PgDn> Exit edit session", "      <Esc>     Abandon edit",
+                    "      <Home>    Move cursor to first character in field",
+                    "      <End>     Move cursor to last charcter in field", ""});
 }
 
 }  // namespace zol::databases

@@ -1,8 +1,12 @@
-// The screen routines the logbook viewer and the radiogram viewer share: the
-// database colours and the editing help window that F1 shows during their
-// editing passes. Main loop's thread only; ShowEditingHelp runs nested inside
-// the kit's editing pass.
+// The screen pieces the logbook viewer and the radiogram form share: the
+// database colours of the forms kit and the "Editing Commands" help window
+// that F1 shows during an editing pass. Called from those tools (and from
+// the kit's F1 handler, nested inside an editing pass). Main loop's thread
+// only.
 #pragma once
+
+#include <string_view>
+#include <vector>
 
 #include "platform/forms/form_kit.h"
 
@@ -12,9 +16,13 @@ namespace zol::databases {
 // grey on red.
 void SetDatabaseColours(forms::FormKit& kit);
 
-// The "Editing Commands" window (columns 5-75, rows 3-23, black on light
-// grey) until a key is pressed; then the screen, window, cursor and colours
-// are given back, and the editing pass goes on where it was.
+// A help window over the screen: columns 5-75 from row `top` to row 23,
+// black on light grey, the lines, then "Press any key to return..." and a
+// key; the screen and the full-screen window come back and the database
+// colours are set again.
+void ShowDatabaseHelp(forms::FormKit& kit, int top, const std::vector<std::string_view>& lines);
+
+// F1 during an editing pass: the editing keys of the form.
 void ShowEditingHelp(forms::FormKit& kit);
 
 }  // namespace zol::databases

@@ -37,6 +37,9 @@ struct StationDatabases {
   LogIndexOrder log_index_order = LogIndexOrder::DateTime;
   // `Log Path/File` as start-up found it (default "ZUDADA"), without extension.
   std::string log_base = "ZUDADA";
+  // The logbook viewer's last Find text (upper case, at most 9 characters);
+  // it survives between calls of the viewer.
+  std::string log_find_text;
 };
 
 // The start-up step: turns the kit's Pack question off; opens the logbook in

@@ -2,8 +2,7 @@
 // buffers and files, capture and file transmit, the station databases and the
 // configuration editor. The key dispatch (keyboard_dispatch.h) and the receive
 // window (receive_window.h) call them; each tool runs to its end inside the
-// call. Until a tool is built its entry point does nothing, so its key is
-// quiet. Main loop's thread only.
+// call, and is defined beside the tool. Main loop's thread only.
 #pragma once
 
 #include <string_view>

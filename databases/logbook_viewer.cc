@@ -1,0 +1,354 @@
+#include "databases/logbook_viewer.h"
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "databases/database_screen.h"
+#include "platform/cp437.h"
+#include "platform/forms/browse.h"
+#include "platform/forms/messages.h"
+#include "platform/forms/pack_hooks.h"
+#include "platform/forms/pick_window.h"
+#include "platform/forms/saved_screen.h"
+#include "platform/key_input.h"
+
+namespace zol::databases {
+
+namespace {
+
+namespace scan = platform::scan;
+
+constexpr int kFirstRow = 15;
+constexpr int kLastRow = 25;
+constexpr std::string_view kCommands = "NPTOGFEADHBCIQ";
+
+// The panel, written here in UTF-8 for reading; the screen gets code page 437.
+constexpr std::array<std::string_view, 11> kFrameUtf8 = {
+    "╔╣Index [ callsign ] ╠═════════════════════════════════════════════════════════╗",
+    "║Record #        of            File                   Last Update :            ║",
+    "╠════════════════════╤═════════════════════╤═════════════════╤═════════════════╣",
+    "║Callsign            │Name                 │Date             │Time             ║",
+    "╟────────────────────┼───────────┬─────────┼─────────────────┼─────────────────╢",
+    "║Freq                │Power      │Mode     │RSTout           │RSTin            ║",
+    "╟────────────────────┴───────────┴─────────┼─────────────────┼─────────────────╢",
+    "║Comment                                   │QSLsent          │QSLrcvd          ║",
+    "╠══════════════════════════════════════════╧═════════════════╧═════════════════╣",
+    "║Next  Prev  Top  bOttom  Go  Find  Edit  Add  Del  Browse  paCk  Index  Quit  ║",
+    "╚╣<F1> = Help╠═════════════════════════════════════════════════════════════════╝",
+};
+
+// UTF-8 to code page 437 (the panel's characters all exist there).
+std::string ToCp437(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    char32_t cp = b;
+    int extra = 0;
+    if (b >= 0xF0) {
+      cp = b & 0x07;
+      extra = 3;
+    } else if (b >= 0xE0) {
+      cp = b & 0x0F;
+      extra = 2;
+    } else if (b >= 0xC0) {
+      cp = b & 0x1F;
+      extra = 1;
+    }
+    ++i;
+    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
+      cp = (cp << 6) | (static_cast<uint8_t>(utf8[i]) & 0x3F);
+    }
+    out.push_back(static_cast<char>(platform::UnicodeToCp437(cp).value_or('?')));
+  }
+  return out;
+}
+
+constexpr char kDouble = '\xCD';  // the bottom border's double line
+const std::string kDeletedMark = "\xB9 DELETED \xCC";
+constexpr int kMarkCol = 65;
+constexpr int kPromptCol = 20;    // the Find prompt and its messages
+constexpr int kPromptCover = 45;  // double lines that cover them
+constexpr int kGoCol = 10;
+constexpr int kGoRestoreTo = 38;
+// Row 16: the file name has the room up to the blank before "Last Update".
+constexpr int kFileCol = 37;
+constexpr int kFileWidth = 17;
+
+std::string RightAligned(int32_t n, int width) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%*d", width, static_cast<int>(n));
+  return buf;
+}
+
+// A long path keeps its end, which names the file: "...logs/ZUDADA.DBF".
+std::string FitPath(const std::string& path) {
+  if (static_cast<int>(path.size()) <= kFileWidth) return path;
+  return "..." + path.substr(path.size() - (kFileWidth - 3));
+}
+
+}  // namespace
+
+std::string LogFrameRow(int row) {
+  if (row < kFirstRow || row > kLastRow) return {};
+  return ToCp437(kFrameUtf8[static_cast<size_t>(row - kFirstRow)]);
+}
+
+LogbookViewer::LogbookViewer(forms::FormKit& kit, dbase::Workspace& ws, StationDatabases& db)
+    : kit_(kit), ws_(ws), db_(db) {}
+
+void LogbookViewer::Run() {
+  platform::TextScreen& s = kit_.Screen();
+  ws_.Select(kLogbookArea);
+  // Another tool may have changed the kit's colours since start-up.
+  SetDatabaseColours(kit_);
+  kit_.SetKeyHandler(scan::kF1, [](forms::KeyContext& c) { ShowEditingHelp(c.kit); });
+  s.SetCursorVisible(false);
+  DrawLogFrame();
+  add_ = edit_ = false;
+  char command = 0;
+  do {
+    ShowLogRecord();
+    WriteOrderLabel();
+    command = ReadCommand();
+    add_ = edit_ = false;
+    Carry(command);
+  } while (command != 'Q');
+  s.SetCursorVisible(true);
+}
+
+void LogbookViewer::DrawLogFrame() {
+  for (int row = kFirstRow; row <= kLastRow; ++row) kit_.Say(1, row, LogFrameRow(row));
+}
+
+void LogbookViewer::WriteOrderLabel() {
+  kit_.Say(10, 15, db_.log_index_order == LogIndexOrder::Callsign ? " CALLSIGN " : " DATETIME ");
+}
+
+void LogbookViewer::RestoreBottomBorder(int from, int to) {
+  kit_.Say(from, kLastRow, LogFrameRow(kLastRow).substr(from - 1, to - from + 1));
+}
+
+void LogbookViewer::CoverPromptLine() {
+  kit_.Say(kPromptCol, kLastRow, std::string(kPromptCover, kDouble));
+}
+
+void LogbookViewer::DefineFields() {
+  LogRecord& r = db_.log;
+  kit_.SayGet(12, 18, "", r.CALLSIGN, 9).SetPicture("@!");
+  kit_.SayGet(29, 18, "", r.NAME, 10);
+  kit_.SayGetDate(51, 18, "", r.DATE);
+  kit_.SayGet(68, 18, "", r.TIME, 5).SetPicture("99:99");
+  kit_.SayGet(8, 20, "", r.FREQ, 10, 5);
+  kit_.SayGet(29, 20, "", r.POWER, 4);
+  kit_.SayGet(40, 20, "", r.MODE, 3).SetPicture("@!");
+  kit_.SayGet(52, 20, "", r.RST_OUT, 3);
+  kit_.SayGet(69, 20, "", r.RST_IN, 3);
+  kit_.SayGet(12, 22, "", r.COMMENT, 30);
+  kit_.SayGetDate(53, 22, "", r.QSL_SENT);
+  kit_.SayGetDate(71, 22, "", r.QSL_RCVD);
+}
+
+void LogbookViewer::ShowParts(int32_t number, int32_t count) {
+  kit_.Say(11, 16, RightAligned(number, 4));
+  kit_.Say(21, 16, RightAligned(count, 4));
+  std::string file = FitPath(ws_.FullName());
+  file.resize(kFileWidth, ' ');
+  kit_.Say(kFileCol, 16, file);
+  kit_.Say(69, 16, ws_.LastUpdateText());
+  DefineFields();
+  kit_.Say(kMarkCol, kLastRow, db_.log.Deleted ? kDeletedMark : std::string(11, kDouble));
+}
+
+void LogbookViewer::ShowLogRecord() {
+  if (add_) {
+    ws_.ClearRecord();
+    db_.log.DATE = forms::TodayText(kit_.GetConsole().GetClock());
+    db_.log.TIME = forms::TimeOfDayText(kit_.GetConsole().GetClock()).substr(0, 5);
+    ShowParts(ws_.RecCount() + 1, ws_.RecCount() + 1);
+  } else {
+    ShowParts(ws_.RecNo(), ws_.RecCount());
+  }
+  if (!add_ && !edit_) {
+    kit_.ClearGets();
+    return;
+  }
+  const int code = kit_.Read();
+  if (forms::ReadAccepted(code)) {
+    if (add_) {
+      ws_.Append();
+    } else {
+      ws_.Replace();
+    }
+  } else if (ws_.Eof()) {
+    // Abandoned: the panel shows the record as it is stored, not the
+    // half-typed form.
+    ws_.GoBottom();
+  } else {
+    ws_.SKIP(0);
+  }
+  ShowParts(ws_.RecNo(), ws_.RecCount());
+  kit_.ClearGets();
+}
+
+char LogbookViewer::ReadCommand() {
+  for (;;) {
+    const forms::KeyStroke key = forms::ReadKeyStroke(kit_.GetConsole());
+    char c = 0;
+    if (key.extended) {
+      if (key.code == scan::kDown) c = 'N';
+      if (key.code == scan::kUp) c = 'P';
+      if (key.code == scan::kF1) c = 'H';
+    } else {
+      c = platform::UpperCaseCp437(static_cast<char>(key.code));
+    }
+    if (c != 0 && kCommands.find(c) != std::string_view::npos) return c;
+  }
+}
+
+void LogbookViewer::Carry(char command) {
+  switch (command) {
+    case 'N':
+      ws_.SKIP(1);
+      if (ws_.Eof()) ws_.GoBottom();
+      break;
+    case 'P':
+      ws_.SKIP(-1);
+      break;
+    case 'T':
+      ws_.GoTop();
+      break;
+    case 'O':
+      ws_.GoBottom();
+      break;
+    case 'G':
+      GoPrompt();
+      break;
+    case 'F':
+      FindLogCallsign();
+      break;
+    case 'E':
+      // With no record at all there is nothing to edit.
+      edit_ = !ws_.Eof();
+      break;
+    case 'A':
+      add_ = true;
+      break;
+    case 'D':
+      if (ws_.Eof()) break;
+      if (ws_.Deleted()) {
+        ws_.RecallRec();
+      } else {
+        ws_.DeleteRec();
+      }
+      break;
+    case 'H':
+      ShowLogMenuHelp();
+      break;
+    case 'B':
+      BrowseLog();
+      break;
+    case 'C':
+      PackLog();
+      break;
+    case 'I':
+      ToggleLogIndex();
+      break;
+    default:
+      break;
+  }
+}
+
+void LogbookViewer::GoPrompt() {
+  const int32_t count = ws_.RecCount();
+  if (count < 1) return;
+  int32_t number = 1;
+  kit_.SayGet(kGoCol, kLastRow, " Enter record number: ", number, 6).SetRange(1, count);
+  forms::ReadOptions options;
+  options.repaint_at_end = false;
+  const int code = kit_.Read(options);
+  if (forms::ReadAccepted(code) && number >= 1 && number <= count) ws_.GO(number);
+  RestoreBottomBorder(kGoCol, kGoRestoreTo);
+}
+
+void LogbookViewer::FindLogCallsign() {
+  std::string& text = db_.log_find_text;
+  kit_.SayGet(kPromptCol, kLastRow, " Enter CALLSIGN : ", text, 9, forms::TextStore::Trimmed)
+      .SetPicture("@!");
+  const int code = kit_.Read();
+  CoverPromptLine();
+  if (!forms::ReadAccepted(code)) return;
+  const bool date_time = db_.log_index_order == LogIndexOrder::DateTime;
+  if (!text.empty()) {
+    if (date_time) ws_.SET_ORDER_TO(2);
+    ws_.FIND(text);
+    if (!ws_.Found()) {
+      platform::TextScreen& s = kit_.Screen();
+      s.SetTextAttr(kit_.Colours().Say.Attr());
+      s.GotoXY(kPromptCol, kLastRow);
+      forms::MessageAndWait(kit_.GetConsole(), " " + text + " not found.  Press any key... ");
+      CoverPromptLine();
+      ws_.GoBottom();
+    }
+  }
+  if (date_time) ws_.SET_ORDER_TO(1);
+}
+
+void LogbookViewer::ToggleLogIndex() {
+  if (db_.log_index_order == LogIndexOrder::DateTime) {
+    db_.log_index_order = LogIndexOrder::Callsign;
+    ws_.SET_ORDER_TO(2);
+  } else {
+    db_.log_index_order = LogIndexOrder::DateTime;
+    ws_.SET_ORDER_TO(1);
+  }
+}
+
+void LogbookViewer::ShowLogMenuHelp() {
+  ShowDatabaseHelp(kit_, 4,
+                   {"                         Menu Commands", "",
+                    "  N - Next      Skips to and displays next record in file",
+                    "  P - Prev      Skips back one and displays prior record",
+                    "  T - Top       Displays first record in file",
+                    "  O - Bottom    Displays last record in file",
+                    "  G - Go        Positions database on selected record by number",
+                    "  F - Find      Finds the first record with matching key field",
+                    "  E - Edit      Allows modification of currently displayed record",
+                    "  A - Add       Allows input and appends a new record into database",
+                    "  D - Delete    Marks or unmarks current record for deletion by Pack",
+                    "  B - Browse    Spreadsheet-like view of database",
+                    "  C - Pack      Purges database of all records marked for deletion",
+                    "  I - Index     Toggle CALLSIGN Index On/Off",
+                    "  Q - Quit      Quit viewing of database", ""});
+}
+
+void LogbookViewer::BrowseLog() {
+  const forms::SavedScreen saved(kit_.Screen());
+  const forms::PickWindow before = kit_.GetBrowseWindow();
+  kit_.SetBrowseWindow({1, 1, platform::kScreenCols, 14, forms::Frame::None, ""});
+  forms::Browse(kit_, ws_, "NOMODIFY");
+  kit_.SetBrowseWindow(before);
+  saved.Restore();
+}
+
+void LogbookViewer::PackLog() {
+  platform::TextScreen& s = kit_.Screen();
+  const forms::SavedScreen saved(s);
+  s.SetTextAttr(kit_.Colours().Say.Attr());
+  s.ClrScr();
+  s.WriteLn("Removing deleted records...");
+  ws_.SetPackProgress(true);
+  forms::PackDisplay display(kit_.GetConsole());
+  if (!ws_.Pack(forms::MakePackHooks(display))) {
+    // Stopped after Esc: the file and its indexes are as they were, and the
+    // kit stands on the last record.
+    saved.Restore();
+    return;
+  }
+  BuildLogIndexes(ws_, db_, s);
+  OpenLogIndexes(ws_, db_);
+  ws_.GoTop();
+  saved.Restore();
+}
+
+}  // namespace zol::databases
