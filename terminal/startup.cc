@@ -1,6 +1,7 @@
 #include "terminal/startup.h"
 
 #include "config/config_file.h"
+#include "databases/database_screen.h"
 #include "databases/radiogram_record.h"
 #include "terminal/clock_zone.h"
 #include "terminal/keyboard_dispatch.h"
@@ -112,6 +113,9 @@ std::optional<int> StartUp(Zol& z) {
     return 0;
   }
   if (z.db != nullptr) {
+    // The database tools' forms: Esc ends an editing pass, in their colours.
+    z.kit.SetEscapeEndsRead(true);
+    databases::SetDatabaseColours(z.kit);
     databases::OpenStationDatabases(*z.db, z.station, z.cfg.LogPathFile, z.screen);
     databases::OpenRadiogramFile(*z.db, z.radiograms, z.cfg.NtsDatabaseFile, z.screen, z.kit);
   }
