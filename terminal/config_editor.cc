@@ -208,9 +208,41 @@ void StepBaudRate(int16_t& rate) {
   rate = it == kBaudRates.end() ? kBaudRates.front() : *it;
 }
 
+// The items typed as one whole number: the prompt, the range and the value's
+// place on the form.
+struct NumberItem {
+  char letter;
+  int16_t StationConfig::*field;
+  std::string_view prompt;
+  int low, high;
+  int col, row, width;
+};
+constexpr NumberItem kNumberItems[] = {
+    {'I', &StationConfig::StatusLine, "Status line : ", 1, platform::kScreenRows, 36, 9, 2},
+    {'J', &StationConfig::AuxLine, "Auxiliary line : ", 1, platform::kScreenRows, 36, 13, 2},
+    {'M', &StationConfig::CwXmtWpm, "Initial CW WPM [5..80] : ", 5, 80, 74, 9, 2},
+    {'N', &StationConfig::CwTurnOffDelay,
+     "CW automatic turn-off delay (1/10s of secs) [1..25] : ", 1, 25, 74, 11, 2},
+    {'O', &StationConfig::XmtTurnOnDelay,
+     "RTTY automatic turn-on delay (1/10s of secs) [1..10] : ", 1, 10, 74, 13, 2},
+    {'P', &StationConfig::XmtTurnOffDelay,
+     "RTTY automatic turn-off delay (1/10s of secs) [1..50] : ", 1, 50, 74, 15, 2},
+    {'Q', &StationConfig::TimeZone, "Local Time Zone [-11..+11] : ", -11, 11, 26, 17, 3},
+};
+
+void ShowNumberItem(Zol& z, const NumberItem& item) {
+  PutNumber(z, item.col, item.row, z.cfg.*item.field, item.width);
+}
+
 // Carries out the change of one menu letter ('A' to 'T').
 void EditParameter(Zol& z, char letter) {
   StationConfig& cfg = z.cfg;
+  for (const NumberItem& item : kNumberItems) {
+    if (item.letter != letter) continue;
+    cfg.*item.field = static_cast<int16_t>(AskNumber(z, item.prompt, item.low, item.high));
+    ShowNumberItem(z, item);
+    return;
+  }
   switch (letter) {
     case 'A':
     case 'B':
@@ -228,16 +260,6 @@ void EditParameter(Zol& z, char letter) {
       AskWindowRows(z, "Receive start line : ", "Receive end line : ", cfg.RcvStartLine,
                     cfg.RcvEndLine, ShowRcvRows);
       break;
-    case 'I':
-      cfg.StatusLine =
-          static_cast<int16_t>(AskNumber(z, "Status line : ", 1, platform::kScreenRows));
-      PutNumber(z, 36, 9, cfg.StatusLine, 2);
-      break;
-    case 'J':
-      cfg.AuxLine =
-          static_cast<int16_t>(AskNumber(z, "Auxiliary line : ", 1, platform::kScreenRows));
-      PutNumber(z, 36, 13, cfg.AuxLine, 2);
-      break;
     case 'K':
       if (cfg.TransmitPort == 1 || cfg.TransmitPort == 2) {
         cfg.TransmitPort = static_cast<int16_t>(3 - cfg.TransmitPort);
@@ -247,29 +269,6 @@ void EditParameter(Zol& z, char letter) {
     case 'L':
       StepBaudRate(cfg.InterfaceBaudRate);
       PutNumber(z, 74, 7, cfg.InterfaceBaudRate, 4);
-      break;
-    case 'M':
-      cfg.CwXmtWpm = static_cast<int16_t>(AskNumber(z, "Initial CW WPM [5..80] : ", 5, 80));
-      PutNumber(z, 74, 9, cfg.CwXmtWpm, 2);
-      break;
-    case 'N':
-      cfg.CwTurnOffDelay = static_cast<int16_t>(
-          AskNumber(z, "CW automatic turn-off delay (1/10s of secs) [1..25] : ", 1, 25));
-      PutNumber(z, 74, 11, cfg.CwTurnOffDelay, 2);
-      break;
-    case 'O':
-      cfg.XmtTurnOnDelay = static_cast<int16_t>(
-          AskNumber(z, "RTTY automatic turn-on delay (1/10s of secs) [1..10] : ", 1, 10));
-      PutNumber(z, 74, 13, cfg.XmtTurnOnDelay, 2);
-      break;
-    case 'P':
-      cfg.XmtTurnOffDelay = static_cast<int16_t>(
-          AskNumber(z, "RTTY automatic turn-off delay (1/10s of secs) [1..50] : ", 1, 50));
-      PutNumber(z, 74, 15, cfg.XmtTurnOffDelay, 2);
-      break;
-    case 'Q':
-      cfg.TimeZone = static_cast<int16_t>(AskNumber(z, "Local Time Zone [-11..+11] : ", -11, 11));
-      PutNumber(z, 26, 17, cfg.TimeZone, 3);
       break;
     case 'R':
       cfg.InitialMsgFile =
@@ -327,15 +326,9 @@ void DrawConfigForm(Zol& z) {
   const StationConfig& cfg = z.cfg;
   ShowXmtRows(z);
   ShowRcvRows(z);
-  PutNumber(z, 36, 9, cfg.StatusLine, 2);
-  PutNumber(z, 36, 13, cfg.AuxLine, 2);
+  for (const NumberItem& item : kNumberItems) ShowNumberItem(z, item);
   ShowPort(z);
   PutNumber(z, 74, 7, cfg.InterfaceBaudRate, 4);
-  PutNumber(z, 74, 9, cfg.CwXmtWpm, 2);
-  PutNumber(z, 74, 11, cfg.CwTurnOffDelay, 2);
-  PutNumber(z, 74, 13, cfg.XmtTurnOnDelay, 2);
-  PutNumber(z, 74, 15, cfg.XmtTurnOffDelay, 2);
-  PutNumber(z, 26, 17, cfg.TimeZone, 3);
   PutFileName(z, kMsgFilePlace, cfg.InitialMsgFile);
   PutFileName(z, kLogFilePlace, cfg.LogPathFile);
   PutFileName(z, kNtsFilePlace, cfg.NtsDatabaseFile);
