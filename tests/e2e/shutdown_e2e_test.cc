@@ -70,8 +70,9 @@ TEST_F(ShutdownE2eTest, TermAndHupRunTheOrderlyShutdownAndGiveEverythingBack) {
     ASSERT_EQ(tcgetattr(device_fd_, &device_after), 0);
     EXPECT_TRUE(SameModes(device_after, device_before_))
         << "the serial device's settings were not put back";
-    const std::string t = station_.Transcript();
-    EXPECT_TRUE(t.ends_with("ECHO OFF\r\r")) << "the TNC did not get its exit settings";
+    // zol has ended; tncsim may still be reading its last bytes.
+    EXPECT_TRUE(station_.WaitUntil([&] { return station_.Transcript().ends_with("ECHO OFF\r\r"); }))
+        << "the TNC did not get its exit settings";
     EXPECT_FALSE(fs::exists(station_.Dir() + "/843~~567.$$$"));
     close(device_fd_);
     device_fd_ = -1;

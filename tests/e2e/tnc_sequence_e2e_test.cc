@@ -75,7 +75,8 @@ TEST_F(TncSequenceE2eTest, StartUpAndExitReachTheTncByteForByte) {
   StartZol();
   EXPECT_EQ(TranscriptOnceItIs(kStartUp), kStartUp) << zol_->ScreenText();
   ExpectCleanExit(SIGTERM);
-  EXPECT_EQ(Transcript(), kStartUp + kExitInPacket);
+  // zol has ended; tncsim may still be reading its last bytes.
+  EXPECT_EQ(TranscriptOnceItIs(kStartUp + kExitInPacket), kStartUp + kExitInPacket);
 }
 
 TEST_F(TncSequenceE2eTest, TheConfiguredPortSwitchCharactersAndTonesAreSent) {
@@ -95,7 +96,8 @@ TEST_F(TncSequenceE2eTest, TheConfiguredPortSwitchCharactersAndTonesAreSent) {
       "\x03XM OFF\rE OFF\rMARK  1600\rSPACE  1800\rSH 170\r{A\r\r";
   EXPECT_EQ(TranscriptOnceItIs(start_up), start_up) << zol_->ScreenText();
   ExpectCleanExit(SIGTERM);
-  EXPECT_EQ(Transcript(), start_up + "MARK 2100\rSPACE 2300\r8BITCONV ON\r{A\rECHO OFF\r\r");
+  const std::string all = start_up + "MARK 2100\rSPACE 2300\r8BITCONV ON\r{A\rECHO OFF\r\r";
+  EXPECT_EQ(TranscriptOnceItIs(all), all);
 }
 
 TEST_F(TncSequenceE2eTest, ExitEndsWhenTheTncHasGoneAway) {
@@ -120,17 +122,57 @@ TEST_F(TncSequenceE2eTest, EveryModeOfTheMenuIsSetUpByteForByte) {
     std::string sent;
   } steps[] = {
       {'5',  // RTTY, leaving PACKET: disconnect first
-       "\x03" "D\r" "\x03" "E ON\r" "XM ON\r" "MARK 2125\r" "SPACE 2295\r" "INVERT OFF\r"
-       "CRAdd ON\r" "LF ON\r" "DIDdle ON\r" "SH 170\r" "RB 45\r" "R\r" "\x03R"},
+       "\x03"
+       "D\r"
+       "\x03"
+       "E ON\r"
+       "XM ON\r"
+       "MARK 2125\r"
+       "SPACE 2295\r"
+       "INVERT OFF\r"
+       "CRAdd ON\r"
+       "LF ON\r"
+       "DIDdle ON\r"
+       "SH 170\r"
+       "RB 45\r"
+       "R\r"
+       "\x03R"},
       {'2',  // ASCII
-       "\x03X" "E ON\r" "XM ON\r" "MARK 2125\r" "SPACE 2295\r" "ASCB 110\r" "SH 170\r"
-       "INVERT OFF\r" "CRAdd ON\r" "LF ON\r" "A\r" "\x03R"},
+       "\x03X"
+       "E ON\r"
+       "XM ON\r"
+       "MARK 2125\r"
+       "SPACE 2295\r"
+       "ASCB 110\r"
+       "SH 170\r"
+       "INVERT OFF\r"
+       "CRAdd ON\r"
+       "LF ON\r"
+       "A\r"
+       "\x03R"},
       {'3',  // CW: the speed report is read after the set-up and after the reset
-       "\x03X" "E ON\r" "XM ON\r" "CW 18\r" "\x03R" "\x03R"},
+       "\x03X"
+       "E ON\r"
+       "XM ON\r"
+       "CW 18\r"
+       "\x03R"
+       "\x03R"},
       {'1',  // AMTOR listen
-       "\x03X" "E ON\r" "XM ON\r" "SH 170\r" "L\r" "\x03R"},
+       "\x03X"
+       "E ON\r"
+       "XM ON\r"
+       "SH 170\r"
+       "L\r"
+       "\x03R"},
       {'4',  // PACKET
-       "\x03X" "XM OFF\r" "E OFF\r" "MARK 2125\r" "SPACE 2295\r" "SH 170\r" "[A\r" "\r"},
+       "\x03X"
+       "XM OFF\r"
+       "E OFF\r"
+       "MARK 2125\r"
+       "SPACE 2295\r"
+       "SH 170\r"
+       "[A\r"
+       "\r"},
   };
   std::string expected = kStartUp;
   for (const Step& step : steps) {
@@ -140,8 +182,8 @@ TEST_F(TncSequenceE2eTest, EveryModeOfTheMenuIsSetUpByteForByte) {
     zol_->Send(std::string(1, step.choice));
     expected += step.sent;
     EXPECT_EQ(TranscriptOnceItIs(expected), expected);
-    ASSERT_TRUE(station_.WaitUntil([&] { return zol_->ScreenText().find("select..") ==
-                                                std::string::npos; }));
+    ASSERT_TRUE(station_.WaitUntil(
+        [&] { return zol_->ScreenText().find("select..") == std::string::npos; }));
   }
   ExpectCleanExit(SIGTERM);
 }
