@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dbase/coding.h"
 #include "fuzz/dbase_fuzz_support.h"
+#include "platform/dbase/coding.h"
 #include "platform/dbase/workspace.h"
 #include "tests/fakes/memory_file_system.h"
 

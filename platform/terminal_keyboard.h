@@ -43,8 +43,8 @@ class TerminalKeyboard final : public KeyInput {
   KeyDecoder decoder_;
   bool hung_up_ = false;
   bool after_zero_ = false;  // the next byte is a scan code
-  bool look_now_ = true;   // a wait has passed since the terminal was last looked at
-  int questions_ = 0;      // KeyPressed calls since then
+  bool look_now_ = true;     // a wait has passed since the terminal was last looked at
+  int questions_ = 0;        // KeyPressed calls since then
 };
 
 }  // namespace zol::platform

@@ -1,6 +1,5 @@
 #include "terminal/clock_zone.h"
 
-
 #include "terminal/status_line.h"
 
 namespace zol::terminal {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/dbase/fatal_error.h"
 #include "platform/dbase/file_system.h"
 #include "platform/dbase/workspace.h"
-#include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/event_waiter.h"
 #include "platform/stop_source.h"
 #include "platform/terminal_display.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/clock_zone.h"
 #include "platform/cp437.h"
+#include "terminal/clock_zone.h"
 #include "terminal/line_input.h"
 #include "terminal/modes.h"
 #include "terminal/regions.h"

@@ -32,20 +32,20 @@ struct TerminalState {
   bool CaptureOn = false;
   bool ExitRequested = false;
   bool StopWait = false;
-  int16_t SpeedIndex = 0;  // into SpeedTable, 0-8
-  int16_t ShiftIndex = 0;  // into ShiftTable, 0-3
+  int16_t SpeedIndex = 0;      // into SpeedTable, 0-8
+  int16_t ShiftIndex = 0;      // into ShiftTable, 0-3
   std::string CwXmtSpeedText;  // at most 2 characters
   std::string CwRcvSpeedText;  // at most 2 characters
   std::string Selcall;         // at most 255 characters
   std::string PacketCall;      // at most 255 characters
 
   // Transmit side.
-  ScreenPos TypingCursor;  // where the next typed character is echoed
-  ScreenPos SentCursor;    // the last character sent; column 0 = before column 1
-  int SentCell = 0;        // cell index of the character being sent
+  ScreenPos TypingCursor;        // where the next typed character is echoed
+  ScreenPos SentCursor;          // the last character sent; column 0 = before column 1
+  int SentCell = 0;              // cell index of the character being sent
   int16_t TurnOffCountdown = 0;  // tenths of a second left
   uint8_t LastSentChar = 0;
-  uint8_t LastKey = 0;     // last key byte read (for an extended key, its scan code)
+  uint8_t LastKey = 0;      // last key byte read (for an extended key, its scan code)
   bool EscPressed = false;  // PollKeyboard read the Esc key (file transmit clears and watches it)
 
   // Receive side.

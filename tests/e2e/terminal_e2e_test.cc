@@ -143,8 +143,8 @@ TEST_F(TerminalE2eTest, TheScrollBackPagesThroughMoreLinesThanTheWindowHolds) {
   // Forty numbered monitored lines: more than two pages of the 16-row window.
   std::string traffic;
   for (int i = 1; i <= 40; ++i) {
-    traffic += "[MON] N2CALL>CQ <UI>: line " + std::string(i < 10 ? "0" : "") +
-               std::to_string(i) + "\n";
+    traffic +=
+        "[MON] N2CALL>CQ <UI>: line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\n";
   }
   WriteTraffic(traffic);
   StartBoth(/*speedup=*/20);
