@@ -548,6 +548,8 @@ void TermiosSerialPort::ReceiveLoop() {
     const ssize_t n = read(fd_, buf, room);
     if (n > 0) {
       for (ssize_t i = 0; i < n; ++i) ring_.Store(buf[i]);
+      device_reads_.fetch_add(1, std::memory_order_release);
+      bytes_read_.fetch_add(static_cast<uint64_t>(n), std::memory_order_release);
       SignalWake();
       continue;
     }
