@@ -148,6 +148,17 @@ int ReportVersion(std::string_view program) {
   return 0;
 }
 
+std::optional<int> AnswerUsageHelpOrVersion(std::string_view program, const CommandLineResult& cmd,
+                                            const std::function<void()>& print_help) {
+  if (!cmd.error.empty()) return ReportUsageError(program, cmd.error);
+  if (cmd.line.Has(kHelpOption.long_name)) {
+    print_help();
+    return 0;
+  }
+  if (cmd.line.Has(kVersionOption.long_name)) return ReportVersion(program);
+  return std::nullopt;
+}
+
 std::optional<std::string> ProcessEnvironment(const char* name) {
   const char* v = std::getenv(name);
   if (v == nullptr) return std::nullopt;

@@ -94,6 +94,13 @@ int ReportUsageError(std::string_view program, std::string_view error);
 // Writes "PROGRAM VERSION" on stdout; returns 0.
 int ReportVersion(std::string_view program);
 
+// The first step of every program's main after the parse: a usage error
+// is reported (kExitUsage); --help has `print_help` write the help on stdout
+// (0); --version is reported (0). Returns the exit status when the program
+// is done, nothing when it goes on.
+std::optional<int> AnswerUsageHelpOrVersion(std::string_view program, const CommandLineResult& cmd,
+                                            const std::function<void()>& print_help);
+
 // Reads the environment; tests give their own.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
 std::optional<std::string> ProcessEnvironment(const char* name);

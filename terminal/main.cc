@@ -99,12 +99,9 @@ std::optional<platform::ClockBase> ChosenClockBase(const platform::ParsedCommand
 
 int Run(int argc, char** argv) {
   const platform::CommandLineResult cmd = platform::ParseCommandLine(kOptions, argc, argv);
-  if (!cmd.error.empty()) return platform::ReportUsageError("zol", cmd.error);
-  if (cmd.line.Has("help")) {
-    PrintHelp();
-    return 0;
+  if (const std::optional<int> done = platform::AnswerUsageHelpOrVersion("zol", cmd, PrintHelp)) {
+    return *done;
   }
-  if (cmd.line.Has("version")) return platform::ReportVersion("zol");
   std::string clock_error;
   const std::optional<platform::ClockBase> clock_base = ChosenClockBase(cmd.line, clock_error);
   if (!clock_base) return platform::ReportUsageError("zol", clock_error);

@@ -65,12 +65,10 @@ int ParseBaud(const std::string& text, std::string& error) {
 
 int Run(int argc, char** argv) {
   const platform::CommandLineResult cmd = platform::ParseCommandLine(kOptions, argc, argv);
-  if (!cmd.error.empty()) return platform::ReportUsageError("zolinit", cmd.error);
-  if (cmd.line.Has("help")) {
-    PrintHelp();
-    return 0;
+  if (const std::optional<int> done =
+          platform::AnswerUsageHelpOrVersion("zolinit", cmd, PrintHelp)) {
+    return *done;
   }
-  if (cmd.line.Has("version")) return platform::ReportVersion("zolinit");
   int baud = 0;
   if (const std::optional<std::string> text = cmd.line.Value(kBaudOption.long_name)) {
     std::string error;

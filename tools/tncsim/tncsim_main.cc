@@ -347,12 +347,10 @@ int main(int argc, char** argv) {
   using namespace zol::tncsim;
   const zol::platform::CommandLineResult cmd =
       zol::platform::ParseCommandLine(kOptions, argc, argv);
-  if (!cmd.error.empty()) return zol::platform::ReportUsageError("tncsim", cmd.error);
-  if (cmd.line.Has("help")) {
-    PrintHelp();
-    return 0;
+  if (const std::optional<int> done =
+          zol::platform::AnswerUsageHelpOrVersion("tncsim", cmd, PrintHelp)) {
+    return *done;
   }
-  if (cmd.line.Has("version")) return zol::platform::ReportVersion("tncsim");
   Args args;
   if (const std::string error = ParseArgs(cmd.line, args); !error.empty()) {
     return zol::platform::ReportUsageError("tncsim", error);
