@@ -216,7 +216,7 @@ void BM_StdSortCallsignKeys(benchmark::State& state) {
 
 // 10,000 Appends of contacts in date/time order onto the 100,000-contact
 // log, one by one (each on the disk when it returns; with sync, flushed).
-void BM_Append10000(benchmark::State& state) {
+void AppendContacts(benchmark::State& state, bool batch) {
   const Logbook& book = TheLogbook(100000);
   const bool sync = state.range(0) != 0;
   for (auto _ : state) {
@@ -226,6 +226,7 @@ void BM_Append10000(benchmark::State& state) {
     kit.OpenLog("COPY");
     std::mt19937 rng(3);
     state.ResumeTiming();
+    if (batch) kit.ws.BeginBatch();
     for (int i = 0; i < 10000; ++i) {
       kit.ws.ClearRecord();
       kit.db.log.CALLSIGN = RandomCall(rng);
@@ -235,8 +236,14 @@ void BM_Append10000(benchmark::State& state) {
       kit.db.log.TIME = time;
       kit.ws.Append();
     }
+    if (batch) kit.ws.CommitBatch();
   }
 }
+
+void BM_Append10000(benchmark::State& state) { AppendContacts(state, false); }
+
+// The same 10,000 Appends in one batch (goal: under 0.5 s with sync).
+void BM_BatchAppend10000(benchmark::State& state) { AppendContacts(state, true); }
 
 void SizeArgs(benchmark::internal::Benchmark* b) {
   for (int n : kSizes) b->Arg(n);
@@ -254,6 +261,12 @@ BENCHMARK(BM_Append10000)
     ->ArgName("sync")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_BatchAppend10000)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("sync")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Prints the usual table and keeps each run's time per iteration, for the
 // summary by size.
@@ -329,13 +342,25 @@ void PrintSummary(const SummaryReporter& rep) {
       std::printf(" %12s", "-");
     }
   }
-  const double ratio = at("BM_IndexOnCallsign", 1000000) / at("BM_StdSortCallsignKeys", 1000000);
-  if (ratio > 0) std::printf("   within 2x at 1M: %s", ratio <= 2 ? "met" : "NOT MET");
+  const double build = at("BM_IndexOnCallsign", 1000000);
+  const double sort = at("BM_StdSortCallsignKeys", 1000000);
+  if (build > 0 && sort > 0) {
+    std::printf("   within 2x at 1M: %s", build / sort <= 2 ? "met" : "NOT MET");
+  }
   std::printf("\n");
-  for (const char* name :
-       {"BM_Append10000/sync:0", "BM_Append10000/sync:1", "BM_BatchAppend10000/sync:1"}) {
-    const double s = rep.Seconds(name);
-    if (s >= 0) std::printf("%-28s %10.1f ms\n", name, s * 1e3);
+  std::printf("\n10,000 Appends onto 100,000 contacts      no sync      sync\n");
+  for (const char* name : {"BM_Append10000", "BM_BatchAppend10000"}) {
+    const double a = rep.Seconds(std::string(name) + "/sync:0");
+    const double b = rep.Seconds(std::string(name) + "/sync:1");
+    if (a < 0 && b < 0) continue;
+    std::printf("%-40s %9.1f ms %9.1f ms",
+                std::strcmp(name, "BM_Append10000") == 0 ? "one by one"
+                                                         : "in one batch (goal with sync: 500 ms)",
+                a * 1e3, b * 1e3);
+    if (std::strcmp(name, "BM_BatchAppend10000") == 0 && b >= 0) {
+      std::printf("  %s", b < 0.5 ? "met" : "NOT MET");
+    }
+    std::printf("\n");
   }
 }
 
