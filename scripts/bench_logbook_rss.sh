@@ -13,49 +13,32 @@ build=${ZOL_BENCH_BUILD:-build-bench}
 contacts=${1:-1000000}
 
 station=$(mktemp -d /tmp/zol-rss-XXXXXX)
-sock="zol-rss-$$"
-sim=""
+source "$top/scripts/zol_session.sh"
 cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  if [ -n "$sim" ]; then
-    kill "$sim" 2>/dev/null || true
-    wait "$sim" 2>/dev/null || true
-  fi
+  zol_session_stop
   rm -rf "$station"
 }
 trap cleanup EXIT
 
 cp "$top/$build/share/zol/ZOL.IMG" "$station/"
 "$top/$build/bench/bench_dbase" --make-logbook "$station" "$contacts"
-"$top/$build/bin/tncsim" --link "$station/tnc" >"$station/tncsim.log" 2>&1 &
-sim=$!
-for _ in $(seq 50); do [ -e "$station/tnc" ] && break; sleep 0.1; done
+zol_session_start "$station" "$top/$build/bin"
+pid=$zol_pid
 
-tmux -L "$sock" new-session -d -x 80 -y 25 \
-  "cd '$station' && ZOL_COM1='$station/tnc' exec '$top/$build/bin/zol'"
-pid=""
-for _ in $(seq 50); do
-  pid=$(pgrep -n -x zol -P "$(tmux -L "$sock" display -p '#{pane_pid}')" 2>/dev/null || true)
-  [ -z "$pid" ] && pid=$(tmux -L "$sock" display -p '#{pane_pid}')
-  [ -n "$pid" ] && break
-  sleep 0.1
-done
-
-cpu_ns() { cat /proc/"$pid"/task/*/schedstat | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 # Waits until ZOL has used under 5 ms of CPU in half a second (at most 120 s).
 settle() {
   local before after
-  before=$(cpu_ns)
+  before=$(zol_cpu_ns)
   for _ in $(seq 240); do
     sleep 0.5
-    after=$(cpu_ns)
+    after=$(zol_cpu_ns)
     [ $((after - before)) -lt 5000000 ] && return 0
     before=$after
   done
   echo "ZOL did not settle" >&2
   return 1
 }
-keys() { tmux -L "$sock" send-keys "$@"; settle; }
+keys() { tmux -L "$zol_sock" send-keys "$@"; settle; }
 report() {
   awk -v what="$1" '/^VmRSS/ { rss = $2 } /^VmHWM/ { hwm = $2 }
     END { printf "%-34s RSS %6.1f MB   peak %6.1f MB\n", what, rss / 1024, hwm / 1024 }' \
@@ -80,8 +63,10 @@ keys Space
 keys B
 keys PageDown PageDown PageDown
 keys Escape
+[ -n "${ZOL_RSS_SHOW:-}" ] && tmux -L "$zol_sock" capture-pane -p
 report "after the viewer's moves and Find"
 keys D
 keys C
+[ -n "${ZOL_RSS_SHOW:-}" ] && tmux -L "$zol_sock" capture-pane -p
 report "after a Pack"
 keys Q
