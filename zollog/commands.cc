@@ -1,0 +1,668 @@
+#include "zollog/commands.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
+
+#include "config/config_file.h"
+#include "databases/station_databases.h"
+#include "platform/dbase/workspace.h"
+#include "platform/dos_path.h"
+#include "platform/station_lock.h"
+#include "platform/time_zone.h"
+#include "zollog/adif.h"
+#include "zollog/contact_mapping.h"
+#include "zollog/logbook_check.h"
+#include "zollog/logbook_snapshot.h"
+#include "zollog/logbook_write.h"
+#include "zollog/time_basis.h"
+
+#ifndef ZOL_VERSION
+#define ZOL_VERSION "0"
+#endif
+
+namespace zol::zollog {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgram = "zollog";
+constexpr const char* kAdifVersion = "3.1.4";
+
+constexpr const char* kUsage =
+    "Usage: zollog [--station DIR] COMMAND [OPTION]...\n"
+    "The logbook of a ZOL station folder, in and out as ADIF, checked and mended.\n"
+    "\n"
+    "Commands:\n"
+    "  export [-o FILE] [--adx] [--include-deleted] TIME\n"
+    "         the logbook in date/time order as ADIF (ADI, or ADX with --adx), to\n"
+    "         standard output or FILE; deleted records only with --include-deleted\n"
+    "  import FILE [--dry-run] [--keep-duplicates] TIME\n"
+    "         the contacts of an ADIF file (ADI or ADX) into the logbook; with\n"
+    "         --dry-run only checked and reported; duplicates are skipped unless\n"
+    "         --keep-duplicates\n"
+    "  check  the logbook and both its indexes looked over; exit status 1 when\n"
+    "         something is wrong\n"
+    "  reindex\n"
+    "         both index files built afresh from the data file (the way out of\n"
+    "         ZOL's errors 222 and 223), the data file's record count mended\n"
+    "\n"
+    "TIME: how the logbook's DATE and TIME relate to UTC. ZOL stamps a contact\n"
+    "with the host's local time (UTC when run as zol --utc) plus ZOL.CFG's Time\n"
+    "Zone hours.\n"
+    "  --stored-utc          the logbook holds UTC\n"
+    "  --utc-offset=+-H      UTC is the logbook's time less H hours\n"
+    "  --stored-local=ZONE   the logbook holds local time of ZONE (such as\n"
+    "                        Europe/Berlin) plus the Time Zone hours\n"
+    "\n"
+    "Options:\n"
+    "  --station DIR   the station folder (default: $ZOL_STATION, else the\n"
+    "                  current folder)\n"
+    "  -o FILE         export: write to FILE instead of standard output\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "\n"
+    "Exit status: 0 done, 1 records rejected or a check failed, 2 usage or\n"
+    "input/output error, 3 the station is in use (ZOL runs in it).\n";
+
+enum class Command { kNone, kExport, kImport, kCheck, kReindex, kHelp, kVersion };
+enum class TimeKind { kNone, kUtc, kOffset, kLocal };
+
+struct Options {
+  Command command = Command::kNone;
+  std::string station;
+  std::string output;  // export -o
+  std::string input;   // import FILE
+  bool adx = false;
+  bool include_deleted = false;
+  bool dry_run = false;
+  bool keep_duplicates = false;
+  TimeKind time = TimeKind::kNone;
+  int offset_hours = 0;
+  std::string zone;
+};
+
+struct UsageError {
+  std::string text;
+};
+
+std::optional<int> ParseHours(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  int sign = 1;
+  if (s[0] == '+' || s[0] == '-') {
+    sign = s[0] == '-' ? -1 : 1;
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s.size() > 2) return std::nullopt;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  if (v > 23) return std::nullopt;
+  return sign * v;
+}
+
+const char* CommandName(Command c) {
+  switch (c) {
+    case Command::kExport:
+      return "export";
+    case Command::kImport:
+      return "import";
+    case Command::kCheck:
+      return "check";
+    case Command::kReindex:
+      return "reindex";
+    default:
+      return "";
+  }
+}
+
+std::optional<UsageError> Parse(const std::vector<std::string>& args, Options* o) {
+  auto value_of = [&](size_t& i, std::string_view name) -> std::optional<std::string> {
+    const std::string& a = args[i];
+    if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+      return a.substr(name.size() + 1);
+    }
+    if (a == name) {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    }
+    return std::nullopt;
+  };
+  auto set_time = [&](TimeKind k) -> std::optional<UsageError> {
+    if (o->time != TimeKind::kNone) {
+      return UsageError{"give only one of --stored-utc, --utc-offset and --stored-local"};
+    }
+    o->time = k;
+    return std::nullopt;
+  };
+  std::vector<std::string> operands;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto starts = [&](std::string_view p) { return a.compare(0, p.size(), p) == 0; };
+    if (a == "--help" || a == "-h") {
+      o->command = Command::kHelp;
+      return std::nullopt;
+    }
+    if (a == "--version") {
+      o->command = Command::kVersion;
+      return std::nullopt;
+    }
+    if (a == "--station" || starts("--station=")) {
+      std::optional<std::string> v = value_of(i, "--station");
+      if (!v || v->empty()) return UsageError{"--station needs a folder"};
+      o->station = *v;
+    } else if (a == "-o" || a == "--output" || starts("--output=")) {
+      std::optional<std::string> v = value_of(i, a == "-o" ? "-o" : "--output");
+      if (!v || v->empty()) return UsageError{"-o needs a file name"};
+      o->output = *v;
+    } else if (a == "--adx") {
+      o->adx = true;
+    } else if (a == "--include-deleted") {
+      o->include_deleted = true;
+    } else if (a == "--dry-run") {
+      o->dry_run = true;
+    } else if (a == "--keep-duplicates") {
+      o->keep_duplicates = true;
+    } else if (a == "--stored-utc") {
+      if (auto e = set_time(TimeKind::kUtc)) return e;
+    } else if (starts("--utc-offset=") || a == "--utc-offset") {
+      std::optional<std::string> v = value_of(i, "--utc-offset");
+      std::optional<int> h = v ? ParseHours(*v) : std::nullopt;
+      if (!h)
+        return UsageError{"--utc-offset needs whole hours from -23 to +23, as --utc-offset=+2"};
+      if (auto e = set_time(TimeKind::kOffset)) return e;
+      o->offset_hours = *h;
+    } else if (starts("--stored-local=") || a == "--stored-local") {
+      std::optional<std::string> v = value_of(i, "--stored-local");
+      if (!v || v->empty())
+        return UsageError{"--stored-local needs a zone, as --stored-local=Europe/Berlin"};
+      if (auto e = set_time(TimeKind::kLocal)) return e;
+      o->zone = *v;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UsageError{"unknown option " + a};
+    } else {
+      operands.push_back(a);
+    }
+  }
+  if (operands.empty()) return UsageError{"no command given"};
+  const std::string& cmd = operands[0];
+  if (cmd == "export") {
+    o->command = Command::kExport;
+  } else if (cmd == "import") {
+    o->command = Command::kImport;
+  } else if (cmd == "check") {
+    o->command = Command::kCheck;
+  } else if (cmd == "reindex") {
+    o->command = Command::kReindex;
+  } else {
+    return UsageError{"unknown command " + cmd};
+  }
+  const size_t want_operands = o->command == Command::kImport ? 2 : 1;
+  if (operands.size() < want_operands) return UsageError{"import needs the file to read"};
+  if (operands.size() > want_operands) {
+    return UsageError{std::string(CommandName(o->command)) + " takes no " + operands.back()};
+  }
+  if (o->command == Command::kImport) o->input = operands[1];
+  const bool exports = o->command == Command::kExport;
+  const bool imports = o->command == Command::kImport;
+  auto only = [&](bool given, bool allowed, const char* option) -> std::optional<UsageError> {
+    if (given && !allowed) {
+      return UsageError{std::string(CommandName(o->command)) + " takes no " + option};
+    }
+    return std::nullopt;
+  };
+  for (auto e : {only(!o->output.empty(), exports, "-o"), only(o->adx, exports, "--adx"),
+                 only(o->include_deleted, exports, "--include-deleted"),
+                 only(o->dry_run, imports, "--dry-run"),
+                 only(o->keep_duplicates, imports, "--keep-duplicates"),
+                 only(o->time != TimeKind::kNone, exports || imports, "time option")}) {
+    if (e) return e;
+  }
+  return std::nullopt;
+}
+
+std::string Signed(int h) { return (h < 0 ? "-" : "+") + std::to_string(h < 0 ? -h : h); }
+
+// The station as a command finds it: the configuration, the logbook's names.
+struct Station {
+  config::StationConfig cfg;
+  LogbookNames names;
+};
+
+Station LoadStation(Environment& env) {
+  Station s;
+  config::ReadConfigFile(s.cfg, config::kConfigFileName);
+  for (const std::string& note : config::ClampConfig(s.cfg)) {
+    env.err << kProgram << ": ZOL.CFG: " << note << "\n";
+  }
+  s.names = NamesOf(s.cfg.LogPathFile);
+  return s;
+}
+
+// The time basis the options name, or the exit status after telling the
+// user which option fits.
+std::optional<TimeBasis> BasisOf(const Options& o, const Station& s, Environment& env,
+                                 int* status) {
+  switch (o.time) {
+    case TimeKind::kUtc:
+      return TimeBasis::StoredUtc();
+    case TimeKind::kOffset:
+      return TimeBasis::UtcOffset(o.offset_hours);
+    case TimeKind::kLocal: {
+      std::string why;
+      std::optional<platform::ZoneRules> zone = platform::ZoneRules::Load(o.zone, &why);
+      if (!zone) {
+        env.err << kProgram << ": --stored-local: " << why << "\n";
+        *status = kExitUsage;
+        return std::nullopt;
+      }
+      return TimeBasis::StoredLocal(std::move(*zone), s.cfg.TimeZone);
+    }
+    case TimeKind::kNone:
+      break;
+  }
+  const std::string host = platform::HostZoneName();
+  const std::string tz = Signed(s.cfg.TimeZone);
+  env.err << kProgram << ": " << CommandName(o.command)
+          << " needs to know how the logbook's times relate to UTC.\n"
+          << kProgram << ": ZOL.CFG's Time Zone is " << tz << " hours; this host's zone is "
+          << (host.empty() ? std::string("not known") : host) << ".\n"
+          << kProgram << ": contacts logged by zol (host time plus Time Zone): --stored-local="
+          << (host.empty() ? std::string("ZONE") : host) << "\n"
+          << kProgram << ": contacts logged by zol --utc (UTC plus Time Zone): --utc-offset=" << tz
+          << (s.cfg.TimeZone == 0 ? " (or --stored-utc)" : "") << "\n";
+  *status = kExitUsage;
+  return std::nullopt;
+}
+
+std::string RecordTag(const Contact& c) {
+  std::string call(c.log.CALLSIGN);
+  while (!call.empty() && call.back() == ' ') call.pop_back();
+  return "record " + std::to_string(c.record) + (call.empty() ? "" : " (" + call + ")");
+}
+
+std::string FileRecordTag(const AdifRecord& r) {
+  return "record " + std::to_string(r.number) + " (byte " + std::to_string(r.offset) + ")";
+}
+
+std::string CreatedTimestamp(int64_t utc) {
+  const Minute m = MinuteAt(utc >= 0 ? utc / 60 : (utc - 59) / 60);
+  const int sec = static_cast<int>(((utc % 60) + 60) % 60);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s %02d%02d%02d", FormatDate8(m).c_str(), m.hour, m.minute, sec);
+  return buf;
+}
+
+// Writes `bytes` as the whole of `path`: beside it first, then renamed over
+// it, so that a failure leaves what was there.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* why) {
+  const fs::path target(path);
+  const fs::path tmp = target.parent_path() / (target.filename().string() + ".zollog-tmp");
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      *why = "cannot write " + path;
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    *why = "cannot write " + path + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+std::optional<DecodedLogbook> ReadLogbook(const Station& s, Environment& env, bool must_exist,
+                                          int* status) {
+  std::string why;
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, env.clock, &why);
+  if (!snap) {
+    env.err << kProgram << ": " << why << "\n";
+    *status = kExitUsage;
+    return std::nullopt;
+  }
+  if (!snap->dbf.exists) {
+    if (!must_exist) return DecodedLogbook{};
+    env.err << kProgram << ": there is no logbook " << s.names.dbf << " in "
+            << fs::current_path().string() << "\n";
+    *status = kExitUsage;
+    return std::nullopt;
+  }
+  std::optional<DecodedLogbook> d = DecodeLogbook(snap->dbf.bytes, &why);
+  if (!d) {
+    env.err << kProgram << ": " << s.names.dbf << ": " << why << "\n";
+    *status = kExitUsage;
+    return std::nullopt;
+  }
+  if (static_cast<int64_t>(d->layout.header.record_count) > d->held_records) {
+    env.err << kProgram << ": " << s.names.dbf << " holds only " << d->held_records << " of the "
+            << d->layout.header.record_count
+            << " records its header counts (zollog check tells more)\n";
+  }
+  return d;
+}
+
+// Takes the station lock, or tells why not.
+std::optional<platform::StationLock> TakeLock(Environment& env, int* status) {
+  platform::StationLockAttempt a = platform::StationLock::TryTake(".", kProgram);
+  if (a.lock) return std::move(a.lock);
+  if (a.in_use) {
+    for (const std::string& line : platform::StationInUseMessage(".", a.holder)) {
+      env.err << kProgram << ": " << line << "\n";
+    }
+    *status = kExitInUse;
+  } else {
+    env.err << kProgram << ": " << a.error << "\n";
+    *status = kExitUsage;
+  }
+  return std::nullopt;
+}
+
+// The kit for the writing commands; every failure comes back as a result.
+class KitHalt final : public dbase::FatalErrorHandler {
+ public:
+  // Never called: halt-on-error is off in every workspace made here.
+  [[noreturn]] void Halt(int error_number, const std::vector<std::string>&) override {
+    std::exit(error_number);
+  }
+};
+
+int RunExport(const Options& o, Environment& env) {
+  const Station s = LoadStation(env);
+  int status = kExitDone;
+  std::optional<TimeBasis> basis = BasisOf(o, s, env, &status);
+  if (!basis) return status;
+  std::optional<DecodedLogbook> d = ReadLogbook(s, env, true, &status);
+  if (!d) return status;
+
+  struct Out {
+    int64_t when;
+    int32_t record;
+    std::vector<AdifField> fields;
+  };
+  std::vector<Out> outs;
+  outs.reserve(d->contacts.size());
+  int refused = 0;
+  for (const Contact& c : d->contacts) {
+    if (c.log.Deleted && !o.include_deleted) continue;
+    ExportedContact e = ExportContact(c, *basis, o.adx);
+    for (const std::string& n : e.notes)
+      env.err << kProgram << ": " << RecordTag(c) << ": " << n << "\n";
+    if (e.blank) continue;
+    if (e.refused) {
+      env.err << kProgram << ": " << RecordTag(c) << ": not exported\n";
+      ++refused;
+      continue;
+    }
+    // The logbook's date/time order, by the stored date and time.
+    Minute stored = *ParseDate8(c.date);
+    const int t = *ParseStoredTime(c.log.TIME);
+    stored.hour = t / 60;
+    stored.minute = t % 60;
+    outs.push_back({MinutesOf(stored), c.record, std::move(e.fields)});
+  }
+  std::stable_sort(outs.begin(), outs.end(),
+                   [](const Out& a, const Out& b) { return a.when < b.when; });
+
+  const std::vector<AdifField> header = {{"ADIF_VER", kAdifVersion},
+                                         {"PROGRAMID", kProgram},
+                                         {"PROGRAMVERSION", ZOL_VERSION},
+                                         {"CREATED_TIMESTAMP", CreatedTimestamp(env.utc_now)}};
+  std::string text;
+  text.reserve(outs.size() * (o.adx ? 400 : 160) + 512);
+  if (o.adx) {
+    text = FormatAdxStart(header);
+    for (const Out& x : outs) AppendAdxRecord(text, x.fields);
+    text += FormatAdxEnd();
+  } else {
+    text = FormatAdiHeader("ZOL logbook " + s.names.dbf + ", " + std::to_string(outs.size()) +
+                               " contacts; times from " + basis->Describe(),
+                           header);
+    for (const Out& x : outs) AppendAdiRecord(text, x.fields);
+  }
+  if (o.output.empty()) {
+    env.out << text;
+    env.out.flush();
+    if (!env.out) {
+      env.err << kProgram << ": cannot write to standard output\n";
+      return kExitUsage;
+    }
+  } else {
+    std::string why;
+    if (!WriteWholeFile(o.output, text, &why)) {
+      env.err << kProgram << ": " << why << "\n";
+      return kExitUsage;
+    }
+  }
+  env.err << kProgram << ": " << outs.size() << " contacts exported"
+          << (o.output.empty() ? std::string() : " to " + o.output)
+          << (refused > 0 ? ", " + std::to_string(refused) + " records not exported" : "") << "\n";
+  return refused > 0 ? kExitRejected : kExitDone;
+}
+
+int RunImport(const Options& o, Environment& env) {
+  const Station s = LoadStation(env);
+  int status = kExitDone;
+  std::optional<TimeBasis> basis = BasisOf(o, s, env, &status);
+  if (!basis) return status;
+
+  std::ifstream in(o.input, std::ios::binary);
+  if (!in) {
+    env.err << kProgram << ": cannot open " << o.input << "\n";
+    return kExitUsage;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    env.err << kProgram << ": cannot read " << o.input << "\n";
+    return kExitUsage;
+  }
+  AdifFile file;
+  if (LooksLikeAdx(text)) {
+    std::string why;
+    std::optional<AdifFile> adx = ReadAdx(text, &why);
+    if (!adx) {
+      env.err << kProgram << ": " << o.input << " is not a well-formed ADX file: " << why << "\n";
+      return kExitUsage;
+    }
+    file = std::move(*adx);
+  } else {
+    file = ReadAdi(text);
+  }
+
+  // A real import holds the lock from before the duplicate check to the
+  // last write, so that the logbook cannot change in between.
+  std::optional<platform::StationLock> lock;
+  if (!o.dry_run) {
+    lock = TakeLock(env, &status);
+    if (!lock) return status;
+  }
+  std::optional<DecodedLogbook> d = ReadLogbook(s, env, false, &status);
+  if (!d) return status;
+
+  std::unordered_map<std::string, int32_t> seen;  // key to logbook record (>0) or file record (<0)
+  for (const Contact& c : d->contacts) {
+    if (c.log.Deleted) continue;
+    if (std::optional<std::string> k = DuplicateKeyOf(c)) seen.emplace(*k, c.record);
+  }
+  std::vector<databases::LogRecord> add;
+  int rejected = 0, duplicates = 0, warnings = 0;
+  std::map<std::string, int> not_kept;
+  for (const AdifRecord& r : file.records) {
+    ImportedContact c = ImportContact(r, *basis);
+    const std::string tag = FileRecordTag(r);
+    if (!c.accepted) {
+      env.out << tag << ": rejected: " << c.reason << "\n";
+      ++rejected;
+      continue;
+    }
+    for (const std::string& w : c.warnings) env.out << tag << ": " << w << "\n";
+    warnings += static_cast<int>(c.warnings.size());
+    for (const std::string& n : c.not_kept) ++not_kept[n];
+    if (!o.keep_duplicates) {
+      const std::string key = DuplicateKeyOf(c);
+      auto [it, fresh] = seen.emplace(key, -r.number);
+      if (!fresh) {
+        env.out << tag << ": duplicate of "
+                << (it->second > 0 ? "logbook record " + std::to_string(it->second)
+                                   : "record " + std::to_string(-it->second) + " of the file")
+                << ": skipped\n";
+        ++duplicates;
+        continue;
+      }
+    }
+    add.push_back(std::move(c.log));
+  }
+  if (!not_kept.empty()) {
+    env.out << "fields not kept:";
+    const char* sep = " ";
+    for (const auto& [name, n] : not_kept) {
+      env.out << sep << name << " (" << n << ")";
+      sep = ", ";
+    }
+    env.out << "\n";
+  }
+  env.out << o.input << ": " << file.records.size() << " records: " << add.size() << " to add, "
+          << rejected << " rejected, " << duplicates << " duplicates skipped, " << warnings
+          << " warnings\n";
+  if (o.dry_run) {
+    env.out << "dry run: the logbook is left as it was\n";
+    return rejected > 0 ? kExitRejected : kExitDone;
+  }
+  KitHalt halt;
+  dbase::Workspace ws(env.files, env.clock, halt);
+  ws.SetHaltOnError(false);
+  databases::StationDatabases db;
+  db.log_base = s.names.base;
+  std::string error;
+  if (!AppendContacts(ws, env.files, db, add, &error)) {
+    env.err << kProgram << ": " << s.names.dbf << ": " << error << "\n";
+    return kExitUsage;
+  }
+  env.out << s.names.dbf << ": " << add.size() << " contacts added\n";
+  return rejected > 0 ? kExitRejected : kExitDone;
+}
+
+int RunCheck(const Options&, Environment& env) {
+  const Station s = LoadStation(env);
+  std::string why;
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, env.clock, &why);
+  if (!snap) {
+    env.err << kProgram << ": " << why << "\n";
+    return kExitUsage;
+  }
+  if (!snap->dbf.exists) {
+    env.err << kProgram << ": there is no logbook " << s.names.dbf << " in "
+            << fs::current_path().string() << "\n";
+    return kExitUsage;
+  }
+  {
+    platform::StationLockAttempt a = platform::StationLock::TryTake(".", kProgram);
+    if (a.in_use) env.out << "ZOL runs in this folder: this is how its files were a moment ago\n";
+  }
+  const CheckReport report = CheckLogbook(s.names, *snap);
+  for (const std::string& line : report.lines) env.out << line << "\n";
+  if (report.faults == 0) {
+    env.out << "no faults found\n";
+    return kExitDone;
+  }
+  env.out << report.faults << (report.faults == 1 ? " fault" : " faults")
+          << " found; \"zollog reindex\" builds both indexes afresh from the data file and "
+             "mends its record count\n";
+  return kExitRejected;
+}
+
+int RunReindex(const Options&, Environment& env) {
+  const Station s = LoadStation(env);
+  int status = kExitDone;
+  std::optional<platform::StationLock> lock = TakeLock(env, &status);
+  if (!lock) return status;
+  if (!platform::DosFileExists(s.names.dbf)) {
+    env.err << kProgram << ": there is no logbook " << s.names.dbf << " in "
+            << fs::current_path().string() << "\n";
+    return kExitUsage;
+  }
+  KitHalt halt;
+  dbase::Workspace ws(env.files, env.clock, halt);
+  ws.SetHaltOnError(false);
+  databases::StationDatabases db;
+  db.log_base = s.names.base;
+  std::vector<std::string> done;
+  std::string error;
+  const bool ok = Reindex(ws, env.files, env.clock, db, &done, &error);
+  for (const std::string& line : done) env.out << line << "\n";
+  if (!ok) {
+    env.err << kProgram << ": " << error << "\n";
+    return kExitUsage;
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunZollog(const std::vector<std::string>& args, Environment& env) {
+  Options o;
+  if (std::optional<UsageError> e = Parse(args, &o)) {
+    env.err << kProgram << ": " << e->text << "\n"
+            << "Try \"zollog --help\" for more.\n";
+    return kExitUsage;
+  }
+  switch (o.command) {
+    case Command::kHelp:
+      env.out << kUsage;
+      return kExitDone;
+    case Command::kVersion:
+      env.out << "zollog " << ZOL_VERSION << "\n";
+      return kExitDone;
+    default:
+      break;
+  }
+  std::string station = o.station;
+  if (station.empty()) {
+    if (const char* v = std::getenv("ZOL_STATION"); v && *v) station = v;
+  }
+  // The files named on the command line are where the user is, not where
+  // the station is.
+  std::error_code ec;
+  if (!o.input.empty()) o.input = fs::absolute(o.input, ec).string();
+  if (!o.output.empty()) o.output = fs::absolute(o.output, ec).string();
+  if (!station.empty()) {
+    if (!fs::is_directory(station, ec)) {
+      env.err << kProgram << ": the station folder " << station << " does not exist\n";
+      return kExitUsage;
+    }
+    fs::current_path(station, ec);
+    if (ec) {
+      env.err << kProgram << ": cannot work in " << station << ": " << ec.message() << "\n";
+      return kExitUsage;
+    }
+  }
+  switch (o.command) {
+    case Command::kExport:
+      return RunExport(o, env);
+    case Command::kImport:
+      return RunImport(o, env);
+    case Command::kCheck:
+      return RunCheck(o, env);
+    case Command::kReindex:
+      return RunReindex(o, env);
+    default:
+      return kExitUsage;
+  }
+}
+
+}  // namespace zol::zollog
