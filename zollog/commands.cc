@@ -77,8 +77,10 @@ enum class TimeKind { kNone, kUtc, kOffset, kLocal };
 struct Options {
   Command command = Command::kNone;
   std::string station;
-  std::string output;  // export -o
-  std::string input;   // import FILE
+  std::string output;  // export -o, made absolute before the station is entered
+  std::string output_shown;
+  std::string input;        // import FILE, made absolute before the station is entered
+  std::string input_shown;  // ... as the user gave it
   bool adx = false;
   bool include_deleted = false;
   bool dry_run = false;
@@ -162,7 +164,7 @@ std::optional<UsageError> Parse(const std::vector<std::string>& args, Options* o
     } else if (a == "-o" || a == "--output" || starts("--output=")) {
       std::optional<std::string> v = value_of(i, a == "-o" ? "-o" : "--output");
       if (!v || v->empty()) return UsageError{"-o needs a file name"};
-      o->output = *v;
+      o->output = o->output_shown = *v;
     } else if (a == "--adx") {
       o->adx = true;
     } else if (a == "--include-deleted") {
@@ -210,7 +212,7 @@ std::optional<UsageError> Parse(const std::vector<std::string>& args, Options* o
   if (operands.size() > want_operands) {
     return UsageError{std::string(CommandName(o->command)) + " takes no " + operands.back()};
   }
-  if (o->command == Command::kImport) o->input = operands[1];
+  if (o->command == Command::kImport) o->input = o->input_shown = operands[1];
   const bool exports = o->command == Command::kExport;
   const bool imports = o->command == Command::kImport;
   auto only = [&](bool given, bool allowed, const char* option) -> std::optional<UsageError> {
@@ -227,6 +229,10 @@ std::optional<UsageError> Parse(const std::vector<std::string>& args, Options* o
     if (e) return e;
   }
   return std::nullopt;
+}
+
+std::string Count(size_t n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
 std::string Signed(int h) { return (h < 0 ? "-" : "+") + std::to_string(h < 0 ? -h : h); }
@@ -430,8 +436,8 @@ int RunExport(const Options& o, Environment& env) {
     for (const Out& x : outs) AppendAdxRecord(text, x.fields);
     text += FormatAdxEnd();
   } else {
-    text = FormatAdiHeader("ZOL logbook " + s.names.dbf + ", " + std::to_string(outs.size()) +
-                               " contacts; times from " + basis->Describe(),
+    text = FormatAdiHeader("ZOL logbook " + s.names.dbf + ", " + Count(outs.size(), "contact") +
+                               "; times from " + basis->Describe(),
                            header);
     for (const Out& x : outs) AppendAdiRecord(text, x.fields);
   }
@@ -449,9 +455,9 @@ int RunExport(const Options& o, Environment& env) {
       return kExitUsage;
     }
   }
-  env.err << kProgram << ": " << outs.size() << " contacts exported"
-          << (o.output.empty() ? std::string() : " to " + o.output)
-          << (refused > 0 ? ", " + std::to_string(refused) + " records not exported" : "") << "\n";
+  env.err << kProgram << ": " << Count(outs.size(), "contact") << " exported"
+          << (o.output.empty() ? std::string() : " to " + o.output_shown)
+          << (refused > 0 ? ", " + Count(refused, "record") + " not exported" : "") << "\n";
   return refused > 0 ? kExitRejected : kExitDone;
 }
 
@@ -463,12 +469,12 @@ int RunImport(const Options& o, Environment& env) {
 
   std::ifstream in(o.input, std::ios::binary);
   if (!in) {
-    env.err << kProgram << ": cannot open " << o.input << "\n";
+    env.err << kProgram << ": cannot open " << o.input_shown << "\n";
     return kExitUsage;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    env.err << kProgram << ": cannot read " << o.input << "\n";
+    env.err << kProgram << ": cannot read " << o.input_shown << "\n";
     return kExitUsage;
   }
   AdifFile file;
@@ -476,7 +482,8 @@ int RunImport(const Options& o, Environment& env) {
     std::string why;
     std::optional<AdifFile> adx = ReadAdx(text, &why);
     if (!adx) {
-      env.err << kProgram << ": " << o.input << " is not a well-formed ADX file: " << why << "\n";
+      env.err << kProgram << ": " << o.input_shown << " is not a well-formed ADX file: " << why
+              << "\n";
       return kExitUsage;
     }
     file = std::move(*adx);
@@ -536,9 +543,9 @@ int RunImport(const Options& o, Environment& env) {
     }
     env.out << "\n";
   }
-  env.out << o.input << ": " << file.records.size() << " records: " << add.size() << " to add, "
-          << rejected << " rejected, " << duplicates << " duplicates skipped, " << warnings
-          << " warnings\n";
+  env.out << o.input_shown << ": " << Count(file.records.size(), "record") << ": " << add.size()
+          << " to add, " << rejected << " rejected, " << Count(duplicates, "duplicate")
+          << " skipped, " << Count(warnings, "warning") << "\n";
   if (o.dry_run) {
     env.out << "dry run: the logbook is left as it was\n";
     return rejected > 0 ? kExitRejected : kExitDone;
@@ -553,7 +560,7 @@ int RunImport(const Options& o, Environment& env) {
     env.err << kProgram << ": " << s.names.dbf << ": " << error << "\n";
     return kExitUsage;
   }
-  env.out << s.names.dbf << ": " << add.size() << " contacts added\n";
+  env.out << s.names.dbf << ": " << Count(add.size(), "contact") << " added\n";
   return rejected > 0 ? kExitRejected : kExitDone;
 }
 

@@ -365,7 +365,9 @@ ImportedContact ImportContact(const AdifRecord& r, const TimeBasis& basis) {
 
   if (const std::string* power = r.Find("TX_PWR")) {
     const std::optional<double> w = ParseNumber(*power);
-    if (!w || *w < 0 || std::llround(*w) > kMaxPower) {
+    if (!w) {
+      in.Warn("TX_PWR " + QuotedRaw(*power) + " is not a number: not kept");
+    } else if (*w < 0 || std::llround(*w) > kMaxPower) {
       in.Warn("TX_PWR " + QuotedRaw(*power) + " does not fit the logbook (0 to 9999): not kept");
     } else {
       log.POWER = static_cast<int32_t>(std::llround(*w));
