@@ -10,6 +10,7 @@
 #include "terminal/modes.h"
 #include "terminal/receive_window.h"
 #include "terminal/regions.h"
+#include "terminal/scroll_back_viewer.h"
 #include "terminal/status_line.h"
 #include "terminal/tnc_channel.h"
 #include "terminal/tool_hooks.h"
