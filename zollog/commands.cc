@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 constexpr const char* kProgram = "zollog";
 constexpr const char* kAdifVersion = "3.1.4";
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "Usage: zollog [--station DIR] COMMAND [OPTION]...\n"
     "The logbook of a ZOL station folder, in and out as ADIF, checked and mended.\n"
     "\n"
@@ -53,45 +53,45 @@ constexpr const char* kUsage =
     "         both index files built afresh from the data file (the way out of\n"
     "         ZOL's errors 222 and 223), the data file's record count mended\n"
     "\n"
-    "TIME: how the logbook's DATE and TIME relate to UTC. ZOL stamps a contact\n"
+    "TIME tells how the logbook's DATE and TIME relate to UTC. ZOL stamps a contact\n"
     "with the host's local time (UTC when run as zol --utc) plus ZOL.CFG's Time\n"
-    "Zone hours.\n"
-    "  --stored-utc          the logbook holds UTC\n"
-    "  --utc-offset=+-H      UTC is the logbook's time less H hours\n"
-    "  --stored-local=ZONE   the logbook holds local time of ZONE (such as\n"
-    "                        Europe/Berlin) plus the Time Zone hours\n"
+    "Zone hours: --stored-utc, --utc-offset=+-H (UTC is the logbook's time less H\n"
+    "hours) or --stored-local=ZONE (such as Europe/Berlin). Without one, export and\n"
+    "import tell which fits.\n"
     "\n"
-    "Options:\n"
-    "  --station DIR   the station folder (default: $ZOL_STATION, else the\n"
-    "                  current folder)\n"
-    "  -o FILE         export: write to FILE instead of standard output\n"
-    "  --help          this text\n"
-    "  --version       the version\n"
+    "Options:\n";
+constexpr const char* kUsageTail =
     "\n"
     "Exit status: 0 done, 1 records rejected or a check failed, 2 usage or\n"
-    "input/output error, 3 the station is in use (ZOL runs in it).\n";
+    "input/output error, 3 the station is in use (ZOL runs in it). See zollog(1).\n";
 
-enum class Command { kNone, kExport, kImport, kCheck, kReindex, kHelp, kVersion };
-enum class TimeKind { kNone, kUtc, kOffset, kLocal };
-
-struct Options {
-  Command command = Command::kNone;
-  std::string station;
-  std::string output;  // export -o, made absolute before the station is entered
-  std::string output_shown;
-  std::string input;        // import FILE, made absolute before the station is entered
-  std::string input_shown;  // ... as the user gave it
-  bool adx = false;
-  bool include_deleted = false;
-  bool dry_run = false;
-  bool keep_duplicates = false;
-  TimeKind time = TimeKind::kNone;
-  int offset_hours = 0;
-  std::string zone;
-};
-
-struct UsageError {
-  std::string text;
+constexpr platform::OptionSpec kOutputOption{"output", 'o', "FILE",
+                                             "export: write to FILE, not to standard output"};
+constexpr platform::OptionSpec kAdxOption{"adx", 0, "", "export: ADX (XML) instead of ADI"};
+constexpr platform::OptionSpec kIncludeDeletedOption{"include-deleted", 0, "",
+                                                     "export: the records marked deleted too"};
+constexpr platform::OptionSpec kDryRunOption{"dry-run", 0, "",
+                                             "import: check and report, write nothing"};
+constexpr platform::OptionSpec kKeepDuplicatesOption{"keep-duplicates", 0, "",
+                                                     "import: add duplicates too"};
+constexpr platform::OptionSpec kStoredUtcOption{"stored-utc", 0, "", "the logbook holds UTC"};
+constexpr platform::OptionSpec kUtcOffsetOption{"utc-offset", 0, "+-H",
+                                                "UTC is the logbook's time less H hours"};
+constexpr platform::OptionSpec kStoredLocalOption{
+    "stored-local", 0, "ZONE", "the logbook holds ZONE's local time plus the Time Zone hours"};
+constexpr platform::OptionSpec kOptions[] = {
+    platform::kHelpOption,
+    platform::kVersionOption,
+    platform::kStationOption,
+    platform::kCreateOption,
+    kOutputOption,
+    kAdxOption,
+    kIncludeDeletedOption,
+    kDryRunOption,
+    kKeepDuplicatesOption,
+    kStoredUtcOption,
+    kUtcOffsetOption,
+    kStoredLocalOption,
 };
 
 std::optional<int> ParseHours(std::string_view s) {
@@ -121,114 +121,10 @@ const char* CommandName(Command c) {
       return "check";
     case Command::kReindex:
       return "reindex";
-    default:
-      return "";
+    case Command::kNone:
+      break;
   }
-}
-
-std::optional<UsageError> Parse(const std::vector<std::string>& args, Options* o) {
-  auto value_of = [&](size_t& i, std::string_view name) -> std::optional<std::string> {
-    const std::string& a = args[i];
-    if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
-      return a.substr(name.size() + 1);
-    }
-    if (a == name) {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    }
-    return std::nullopt;
-  };
-  auto set_time = [&](TimeKind k) -> std::optional<UsageError> {
-    if (o->time != TimeKind::kNone) {
-      return UsageError{"give only one of --stored-utc, --utc-offset and --stored-local"};
-    }
-    o->time = k;
-    return std::nullopt;
-  };
-  std::vector<std::string> operands;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto starts = [&](std::string_view p) { return a.compare(0, p.size(), p) == 0; };
-    if (a == "--help" || a == "-h") {
-      o->command = Command::kHelp;
-      return std::nullopt;
-    }
-    if (a == "--version") {
-      o->command = Command::kVersion;
-      return std::nullopt;
-    }
-    if (a == "--station" || starts("--station=")) {
-      std::optional<std::string> v = value_of(i, "--station");
-      if (!v || v->empty()) return UsageError{"--station needs a folder"};
-      o->station = *v;
-    } else if (a == "-o" || a == "--output" || starts("--output=")) {
-      std::optional<std::string> v = value_of(i, a == "-o" ? "-o" : "--output");
-      if (!v || v->empty()) return UsageError{"-o needs a file name"};
-      o->output = o->output_shown = *v;
-    } else if (a == "--adx") {
-      o->adx = true;
-    } else if (a == "--include-deleted") {
-      o->include_deleted = true;
-    } else if (a == "--dry-run") {
-      o->dry_run = true;
-    } else if (a == "--keep-duplicates") {
-      o->keep_duplicates = true;
-    } else if (a == "--stored-utc") {
-      if (auto e = set_time(TimeKind::kUtc)) return e;
-    } else if (starts("--utc-offset=") || a == "--utc-offset") {
-      std::optional<std::string> v = value_of(i, "--utc-offset");
-      std::optional<int> h = v ? ParseHours(*v) : std::nullopt;
-      if (!h)
-        return UsageError{"--utc-offset needs whole hours from -23 to +23, as --utc-offset=+2"};
-      if (auto e = set_time(TimeKind::kOffset)) return e;
-      o->offset_hours = *h;
-    } else if (starts("--stored-local=") || a == "--stored-local") {
-      std::optional<std::string> v = value_of(i, "--stored-local");
-      if (!v || v->empty())
-        return UsageError{"--stored-local needs a zone, as --stored-local=Europe/Berlin"};
-      if (auto e = set_time(TimeKind::kLocal)) return e;
-      o->zone = *v;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UsageError{"unknown option " + a};
-    } else {
-      operands.push_back(a);
-    }
-  }
-  if (operands.empty()) return UsageError{"no command given"};
-  const std::string& cmd = operands[0];
-  if (cmd == "export") {
-    o->command = Command::kExport;
-  } else if (cmd == "import") {
-    o->command = Command::kImport;
-  } else if (cmd == "check") {
-    o->command = Command::kCheck;
-  } else if (cmd == "reindex") {
-    o->command = Command::kReindex;
-  } else {
-    return UsageError{"unknown command " + cmd};
-  }
-  const size_t want_operands = o->command == Command::kImport ? 2 : 1;
-  if (operands.size() < want_operands) return UsageError{"import needs the file to read"};
-  if (operands.size() > want_operands) {
-    return UsageError{std::string(CommandName(o->command)) + " takes no " + operands.back()};
-  }
-  if (o->command == Command::kImport) o->input = o->input_shown = operands[1];
-  const bool exports = o->command == Command::kExport;
-  const bool imports = o->command == Command::kImport;
-  auto only = [&](bool given, bool allowed, const char* option) -> std::optional<UsageError> {
-    if (given && !allowed) {
-      return UsageError{std::string(CommandName(o->command)) + " takes no " + option};
-    }
-    return std::nullopt;
-  };
-  for (auto e : {only(!o->output.empty(), exports, "-o"), only(o->adx, exports, "--adx"),
-                 only(o->include_deleted, exports, "--include-deleted"),
-                 only(o->dry_run, imports, "--dry-run"),
-                 only(o->keep_duplicates, imports, "--keep-duplicates"),
-                 only(o->time != TimeKind::kNone, exports || imports, "time option")}) {
-    if (e) return e;
-  }
-  return std::nullopt;
+  return "";
 }
 
 std::string Count(size_t n, const char* thing) {
@@ -336,7 +232,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
 std::optional<DecodedLogbook> ReadLogbook(const Station& s, Environment& env, bool must_exist,
                                           int* status) {
   std::string why;
-  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, env.clock, &why);
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, false, env.clock, &why);
   if (!snap) {
     env.err << kProgram << ": " << why << "\n";
     *status = kExitUsage;
@@ -567,7 +463,7 @@ int RunImport(const Options& o, Environment& env) {
 int RunCheck(const Options&, Environment& env) {
   const Station s = LoadStation(env);
   std::string why;
-  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, env.clock, &why);
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, true, env.clock, &why);
   if (!snap) {
     env.err << kProgram << ": " << why << "\n";
     return kExitUsage;
@@ -621,43 +517,79 @@ int RunReindex(const Options&, Environment& env) {
 
 }  // namespace
 
-int RunZollog(const std::vector<std::string>& args, Environment& env) {
-  Options o;
-  if (std::optional<UsageError> e = Parse(args, &o)) {
-    env.err << kProgram << ": " << e->text << "\n"
-            << "Try \"zollog --help\" for more.\n";
-    return kExitUsage;
+std::span<const platform::OptionSpec> CommandLineOptions() { return kOptions; }
+
+std::string HelpText() {
+  return std::string(kUsageHead) + platform::OptionsHelp(kOptions) + kUsageTail;
+}
+
+std::string ReadOptions(const platform::ParsedCommandLine& line, Options* o) {
+  const std::vector<std::string>& operands = line.Operands();
+  if (operands.empty()) return "no command given (export, import, check or reindex)";
+  const std::string& cmd = operands[0];
+  if (cmd == "export") {
+    o->command = Command::kExport;
+  } else if (cmd == "import") {
+    o->command = Command::kImport;
+  } else if (cmd == "check") {
+    o->command = Command::kCheck;
+  } else if (cmd == "reindex") {
+    o->command = Command::kReindex;
+  } else {
+    return "unknown command '" + cmd + "'";
   }
-  switch (o.command) {
-    case Command::kHelp:
-      env.out << kUsage;
-      return kExitDone;
-    case Command::kVersion:
-      env.out << "zollog " << ZOL_VERSION << "\n";
-      return kExitDone;
-    default:
-      break;
-  }
-  std::string station = o.station;
-  if (station.empty()) {
-    if (const char* v = std::getenv("ZOL_STATION"); v && *v) station = v;
-  }
-  // The files named on the command line are where the user is, not where
-  // the station is.
+  const std::string name = CommandName(o->command);
+  const size_t want = o->command == Command::kImport ? 2 : 1;
+  if (operands.size() < want) return "import needs the file to read";
+  if (operands.size() > want) return name + " takes no '" + operands[want] + "'";
   std::error_code ec;
-  if (!o.input.empty()) o.input = fs::absolute(o.input, ec).string();
-  if (!o.output.empty()) o.output = fs::absolute(o.output, ec).string();
-  if (!station.empty()) {
-    if (!fs::is_directory(station, ec)) {
-      env.err << kProgram << ": the station folder " << station << " does not exist\n";
-      return kExitUsage;
-    }
-    fs::current_path(station, ec);
-    if (ec) {
-      env.err << kProgram << ": cannot work in " << station << ": " << ec.message() << "\n";
-      return kExitUsage;
-    }
+  if (o->command == Command::kImport) {
+    o->input_shown = operands[1];
+    o->input = fs::absolute(o->input_shown, ec).string();
   }
+  if (const std::optional<std::string> out = line.Value(kOutputOption.long_name)) {
+    o->output_shown = *out;
+    o->output = fs::absolute(*out, ec).string();
+  }
+  o->adx = line.Has(kAdxOption.long_name);
+  o->include_deleted = line.Has(kIncludeDeletedOption.long_name);
+  o->dry_run = line.Has(kDryRunOption.long_name);
+  o->keep_duplicates = line.Has(kKeepDuplicatesOption.long_name);
+  const int times = (line.Has(kStoredUtcOption.long_name) ? 1 : 0) +
+                    (line.Has(kUtcOffsetOption.long_name) ? 1 : 0) +
+                    (line.Has(kStoredLocalOption.long_name) ? 1 : 0);
+  if (times > 1) return "give only one of --stored-utc, --utc-offset and --stored-local";
+  if (line.Has(kStoredUtcOption.long_name)) o->time = TimeKind::kUtc;
+  if (const std::optional<std::string> h = line.Value(kUtcOffsetOption.long_name)) {
+    const std::optional<int> hours = ParseHours(*h);
+    if (!hours) return "--utc-offset takes whole hours from -23 to +23, as --utc-offset=+2";
+    o->time = TimeKind::kOffset;
+    o->offset_hours = *hours;
+  }
+  if (const std::optional<std::string> z = line.Value(kStoredLocalOption.long_name)) {
+    o->time = TimeKind::kLocal;
+    o->zone = *z;
+  }
+  const bool exports = o->command == Command::kExport;
+  const bool imports = o->command == Command::kImport;
+  const struct {
+    bool given, allowed;
+    const char* what;
+  } rules[] = {
+      {!o->output.empty(), exports, "'--output'"},
+      {o->adx, exports, "'--adx'"},
+      {o->include_deleted, exports, "'--include-deleted'"},
+      {o->dry_run, imports, "'--dry-run'"},
+      {o->keep_duplicates, imports, "'--keep-duplicates'"},
+      {o->time != TimeKind::kNone, exports || imports, "time option"},
+  };
+  for (const auto& r : rules) {
+    if (r.given && !r.allowed) return name + " takes no " + r.what;
+  }
+  return "";
+}
+
+int RunCommand(const Options& o, Environment& env) {
   switch (o.command) {
     case Command::kExport:
       return RunExport(o, env);
@@ -667,9 +599,10 @@ int RunZollog(const std::vector<std::string>& args, Environment& env) {
       return RunCheck(o, env);
     case Command::kReindex:
       return RunReindex(o, env);
-    default:
-      return kExitUsage;
+    case Command::kNone:
+      break;
   }
+  return kExitUsage;
 }
 
 }  // namespace zol::zollog

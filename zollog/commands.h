@@ -14,24 +14,58 @@
 // read work on a snapshot (logbook_snapshot.h) and need no lock.
 //
 // Exit status: 0 done, 1 records rejected or a check failed, 2 a usage or
-// input/output error, 3 the station is in use. Called by main(); main thread
-// only.
+// input/output error, 3 the station is in use. main() parses the command
+// line with the programs' shared parser (platform/command_line.h), answers
+// --help and --version, enters the station folder and calls RunCommand.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/dbase/file_system.h"
 
 namespace zol::zollog {
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitRejected = 1;
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUsage = 2;  // also input/output errors
 inline constexpr int kExitInUse = 3;
+
+enum class Command { kNone, kExport, kImport, kCheck, kReindex };
+enum class TimeKind { kNone, kUtc, kOffset, kLocal };
+
+// What the command line asks for.
+struct Options {
+  Command command = Command::kNone;
+  std::string output;        // export -o, absolute (see ReadOptions)
+  std::string output_shown;  // ... as the user gave it
+  std::string input;         // import FILE, absolute
+  std::string input_shown;
+  bool adx = false;
+  bool include_deleted = false;
+  bool dry_run = false;
+  bool keep_duplicates = false;
+  TimeKind time = TimeKind::kNone;
+  int offset_hours = 0;
+  std::string zone;
+};
+
+// zollog's options, for platform::ParseCommandLine (with operands).
+std::span<const platform::OptionSpec> CommandLineOptions();
+// The --help text.
+std::string HelpText();
+
+// The command and its options from a parsed command line. The files it
+// names are made absolute against the current folder, so call it before the
+// station folder is entered. Returns the usage error, empty when the line is
+// sound.
+std::string ReadOptions(const platform::ParsedCommandLine& line, Options* o);
 
 // What the commands run on.
 struct Environment {
@@ -42,7 +76,7 @@ struct Environment {
   int64_t utc_now = 0;  // seconds since 1970, for the export's time stamp
 };
 
-// Runs the command line `args` (without the program's name).
-int RunZollog(const std::vector<std::string>& args, Environment& env);
+// Runs the command in the current folder, the station folder.
+int RunCommand(const Options& o, Environment& env);
 
 }  // namespace zol::zollog

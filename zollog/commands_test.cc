@@ -17,6 +17,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
+#include "platform/command_line.h"
 #include "platform/dbase/workspace.h"
 #include "platform/screen.h"
 #include "platform/station_lock.h"
@@ -57,15 +58,33 @@ struct Outcome {
 
 class ZollogTest : public testing::InTempFolderTest {
  protected:
-  // Runs zollog with `args`; the current folder is put back afterwards.
+  // Runs zollog with `args` as its main does (a usage error's text in
+  // `err`, nothing else done); the current folder is put back afterwards.
   Outcome Zollog(std::vector<std::string> args) {
+    std::vector<const char*> argv = {"zollog"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const platform::CommandLineResult cmd = platform::ParseCommandLine(
+        CommandLineOptions(), static_cast<int>(argv.size()), argv.data(), true);
+    Outcome o;
+    Options options;
+    std::string error = cmd.error;
+    if (error.empty()) error = ReadOptions(cmd.line, &options);
+    if (!error.empty()) {
+      o.status = kExitUsage;
+      o.err = error;
+      return o;
+    }
+    const fs::path keep = fs::current_path();
+    if (std::string where = platform::EnterStationFolder(cmd.line); !where.empty()) {
+      o.status = kExitUsage;
+      o.err = where;
+      return o;
+    }
     std::ostringstream out, err;
     testing::FakeClock clock;
     dbase::PosixFileSystem files;
     Environment env{out, err, clock, files, kNow};
-    const fs::path keep = fs::current_path();
-    Outcome o;
-    o.status = RunZollog(args, env);
+    o.status = RunCommand(options, env);
     fs::current_path(keep);
     o.out = out.str();
     o.err = err.str();
@@ -335,42 +354,45 @@ TEST_F(ZollogTest, CommandLineErrorsAreUsageErrors) {
     std::string message;
   };
   const Case cases[] = {
-      {{}, "no command given"},
-      {{"frobnicate"}, "unknown command frobnicate"},
-      {{"export", "--stored-utc", "--colour"}, "unknown option --colour"},
+      {{}, "no command given (export, import, check or reindex)"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"export", "--stored-utc", "--colour"}, "unknown option '--colour'"},
       {{"export", "--stored-utc", "--utc-offset=2"},
        "give only one of --stored-utc, --utc-offset and --stored-local"},
-      {{"export", "--utc-offset=24"}, "--utc-offset needs whole hours from -23 to +23"},
-      {{"export", "--utc-offset=+x"}, "--utc-offset needs whole hours"},
-      {{"export", "--stored-local="}, "--stored-local needs a zone"},
-      {{"export", "-o"}, "-o needs a file name"},
+      {{"export", "--utc-offset=24"},
+       "--utc-offset takes whole hours from -23 to +23, as --utc-offset=+2"},
+      {{"export", "--utc-offset", "+x"},
+       "--utc-offset takes whole hours from -23 to +23, as --utc-offset=+2"},
+      {{"export", "--stored-local="}, "option '--stored-local' needs a value (ZONE)"},
+      {{"export", "--stored-utc", "-o"}, "option '-o' needs a value (FILE)"},
       {{"import", "--stored-utc"}, "import needs the file to read"},
-      {{"import", "a.adi", "b.adi", "--stored-utc"}, "import takes no b.adi"},
+      {{"import", "a.adi", "b.adi", "--stored-utc"}, "import takes no 'b.adi'"},
       {{"check", "--stored-utc"}, "check takes no time option"},
-      {{"check", "--adx"}, "check takes no --adx"},
-      {{"reindex", "--dry-run"}, "reindex takes no --dry-run"},
-      {{"export", "--stored-utc", "--keep-duplicates"}, "export takes no --keep-duplicates"},
-      {{"--station"}, "--station needs a folder"},
+      {{"check", "--adx"}, "check takes no '--adx'"},
+      {{"reindex", "--dry-run"}, "reindex takes no '--dry-run'"},
+      {{"export", "--stored-utc", "--keep-duplicates"}, "export takes no '--keep-duplicates'"},
+      {{"import", "a.adi", "--stored-utc", "-o", "b.adi"}, "import takes no '--output'"},
+      {{"check", "--station"}, "option '--station' needs a value (DIR)"},
+      {{"check", "--station", "nowhere"}, "the station folder nowhere does not exist"},
   };
   for (const Case& c : cases) {
     const Outcome o = Zollog(c.args);
     EXPECT_EQ(o.status, kExitUsage) << c.message;
-    EXPECT_TRUE(o.err.starts_with("zollog: " + c.message)) << o.err;
-    EXPECT_TRUE(o.err.ends_with("Try \"zollog --help\" for more.\n")) << o.err;
+    EXPECT_TRUE(o.err.starts_with(c.message)) << o.err;
     EXPECT_EQ(o.out, "");
   }
-  const Outcome help = Zollog({"check", "--help"});
-  EXPECT_EQ(help.status, kExitDone);
-  EXPECT_TRUE(help.out.starts_with("Usage: zollog [--station DIR] COMMAND [OPTION]...\n"));
-  const Outcome version = Zollog({"--version"});
-  EXPECT_EQ(version.status, kExitDone);
-  EXPECT_EQ(version.out, "zollog " ZOL_VERSION "\n");
-  const Outcome nowhere = Zollog({"--station", (dir_ / "nowhere").string(), "check"});
-  EXPECT_EQ(nowhere.status, kExitUsage);
-  EXPECT_NE(nowhere.err.find("does not exist"), std::string::npos);
+  EXPECT_EQ(Zollog({"export", "--utc-offset", "-5", "--stored-utc"}).err,
+            "give only one of --stored-utc, --utc-offset and --stored-local");
   const Outcome zone = Zollog({"export", "--stored-local=Nowhere/Atlantis"});
   EXPECT_EQ(zone.status, kExitUsage);
   EXPECT_NE(zone.err.find("no zone Nowhere/Atlantis"), std::string::npos) << zone.err;
+  const std::string help = HelpText();
+  EXPECT_TRUE(help.starts_with("Usage: zollog [--station DIR] COMMAND [OPTION]...\n"));
+  for (const char* option : {"--station DIR", "-o, --output FILE", "--adx", "--include-deleted",
+                             "--dry-run", "--keep-duplicates", "--stored-utc", "--utc-offset +-H",
+                             "--stored-local ZONE", "--create"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
 }
 
 TEST_F(ZollogTest, InputAndOutputErrors) {

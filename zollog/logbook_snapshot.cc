@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "databases/log_record.h"
 #include "platform/dbase/record_var.h"
@@ -23,22 +22,25 @@ bool ReadFile(const std::string& dos_name, SnapshotFile* out, std::string* why) 
   out->exists = platform::DosFileExists(dos_name);
   out->bytes.clear();
   if (!out->exists) return true;
-  std::ifstream in(platform::ResolveDosName(dos_name), std::ios::binary);
+  std::ifstream in(platform::ResolveDosName(dos_name), std::ios::binary | std::ios::ate);
   if (!in) {
     *why = "cannot open " + dos_name;
     return false;
   }
-  out->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  out->bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
+  in.read(out->bytes.data(), static_cast<std::streamsize>(out->bytes.size()));
+  if (!in) {
     *why = "cannot read " + dos_name;
     return false;
   }
   return true;
 }
 
-bool ReadAll(const LogbookNames& n, LogbookSnapshot* s, std::string* why) {
-  return ReadFile(n.dbf, &s->dbf, why) && ReadFile(n.dtm, &s->dtm, why) &&
-         ReadFile(n.cll, &s->cll, why);
+bool ReadAll(const LogbookNames& n, bool indexes, LogbookSnapshot* s, std::string* why) {
+  return ReadFile(n.dbf, &s->dbf, why) &&
+         (!indexes || (ReadFile(n.dtm, &s->dtm, why) && ReadFile(n.cll, &s->cll, why)));
 }
 
 bool Same(const SnapshotFile& a, const SnapshotFile& b) {
@@ -74,13 +76,13 @@ LogbookNames NamesOf(std::string_view log_path_file) {
   return n;
 }
 
-std::optional<LogbookSnapshot> ReadSnapshot(const LogbookNames& names, platform::Clock& clock,
-                                            std::string* why) {
+std::optional<LogbookSnapshot> ReadSnapshot(const LogbookNames& names, bool indexes,
+                                            platform::Clock& clock, std::string* why) {
   LogbookSnapshot first;
-  if (!ReadAll(names, &first, why)) return std::nullopt;
+  if (!ReadAll(names, indexes, &first, why)) return std::nullopt;
   for (int i = 0; i < kSnapshotTries; ++i) {
     LogbookSnapshot again;
-    if (!ReadAll(names, &again, why)) return std::nullopt;
+    if (!ReadAll(names, indexes, &again, why)) return std::nullopt;
     if (Same(first.dbf, again.dbf) && Same(first.dtm, again.dtm) && Same(first.cll, again.cll)) {
       return again;
     }

@@ -40,11 +40,12 @@ struct LogbookSnapshot {
   SnapshotFile dbf, dtm, cll;
 };
 
-// Reads the three files until two readings in a row agree, waiting a little
-// between tries (on `clock`). Nothing, with the reason, when a file cannot be
-// read or the files kept changing.
-std::optional<LogbookSnapshot> ReadSnapshot(const LogbookNames& names, platform::Clock& clock,
-                                            std::string* why);
+// Reads the data file (and with `indexes` both index files) until two
+// readings in a row agree, waiting a little between tries (on `clock`).
+// Nothing, with the reason, when a file cannot be read or the files kept
+// changing.
+std::optional<LogbookSnapshot> ReadSnapshot(const LogbookNames& names, bool indexes,
+                                            platform::Clock& clock, std::string* why);
 
 // The data file decoded: its layout, and the records it holds (the header's
 // count, or fewer when the file ends before them).

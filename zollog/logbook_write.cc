@@ -14,10 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The copy of the data file the import appends to before it replaces the
-// data file in one rename.
-constexpr std::string_view kImportSuffix = ".$ZI";
-
 std::string KitError(const dbase::Workspace& ws) {
   const dbase::KitError& e = ws.LastError();
   std::string text = "error " + std::to_string(e.number) + " (" + dbase::ErrorText(e.number) + ")";
@@ -68,61 +64,41 @@ bool OpenLogbook(dbase::Workspace& ws, databases::StationDatabases& db, std::str
 bool AppendContacts(dbase::Workspace& ws, dbase::FileSystem& files, databases::StationDatabases& db,
                     const std::vector<databases::LogRecord>& records, std::string* error) {
   if (!OpenLogbook(ws, db, error)) return false;
-  ws.CloseAll();
-  if (records.empty()) return true;
+  if (records.empty()) {
+    ws.CloseAll();
+    return true;
+  }
+  // The indexes are built afresh at the end rather than kept up record by
+  // record: contacts come in date order, and each would go down the whole
+  // right-hand spine of the date/time tree. Until they are built, both carry
+  // the change marker, so that whatever stops this process leaves them to
+  // be rebuilt from the data file when they are next opened.
   const LogbookNames names = NamesOf(db.log_base);
-  const fs::path data = platform::ResolveDosName(names.dbf);
-  const std::string copy_name = names.base + std::string(kImportSuffix);
-  const fs::path copy = platform::ResolveDosName(copy_name);
-  std::error_code ec;
-  files.Remove(copy);
-  fs::copy_file(data, copy, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    *error = "cannot copy " + data.string() + ": " + ec.message();
+  ws.CloseIndexes();
+  if (!MarkChanging(files, names.dtm, error) || !MarkChanging(files, names.cll, error)) {
+    ws.CloseAll();
+    *error = "nothing added: " + *error;
     return false;
   }
-  // 1. The records go into the copy; the logbook is not touched yet. Only
-  // the last append flushes, and with it all before it.
-  auto give_up = [&](std::string why) {
-    ws.CloseAll();
-    files.Remove(copy);
-    *error = std::move(why);
-    return false;
-  };
-  ws.SetSyncWrites(false);
-  bool ok =
-      ws.Select(databases::kLogbookArea) && ws.USE(copy_name, databases::LogRecordVar(db.log));
+  // One batch: every record or none, one commit.
+  bool ok = ws.BeginBatch();
   for (size_t i = 0; ok && i < records.size(); ++i) {
-    if (i + 1 == records.size()) ws.SetSyncWrites(true);
     db.log = records[i];
     ok = ws.Append();
   }
-  ws.SetSyncWrites(true);
-  if (!ok) return give_up("nothing added: " + KitError(ws));
-  ws.CloseAll();
-  // 2. Both indexes are marked as being changed: from here until they are
-  // built again, whatever stops this process leaves them to be rebuilt from
-  // the data file when they are next opened.
-  if (!MarkChanging(files, names.dtm, error) || !MarkChanging(files, names.cll, error)) {
-    return give_up("nothing added: " + *error);
+  ok = ok && ws.CommitBatch();
+  if (!ok) {
+    *error = "nothing added: " + KitError(ws);
+    ws.AbandonBatch();
   }
-  // 3. The copy replaces the logbook in one step.
-  int err = 0;
-  if (!files.Rename(copy, data, &err)) {
-    return give_up("nothing added: " + SystemError("cannot rename", copy, err));
-  }
-  files.SyncFolder(data.parent_path());
-  // 4. The indexes, built afresh.
   platform::TextScreen unseen;
-  if (!ws.Select(databases::kLogbookArea) || !ws.USE(names.dbf, databases::LogRecordVar(db.log)) ||
-      !databases::BuildLogIndexes(ws, db, unseen)) {
+  if (!databases::BuildLogIndexes(ws, db, unseen) && ok) {
     *error = "the contacts were added, but the indexes could not be built (" + KitError(ws) +
-             "); ZOL rebuilds them at its next start";
-    ws.CloseAll();
-    return false;
+             "); ZOL builds them at its next start";
+    ok = false;
   }
   ws.CloseAll();
-  return true;
+  return ok;
 }
 
 bool Reindex(dbase::Workspace& ws, dbase::FileSystem& files, const platform::Clock& clock,
