@@ -240,6 +240,7 @@ void DispatchExtendedKey(Zol& z) {
       SaveMessageFile(z);
       break;
     case scan::kAltF5:
+    case scan::kAltO:  // for the Linux text console, which keeps Alt-F5 for itself
       SelectMessageFile(z);
       break;
     case scan::kPgUp:
