@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "config/config_file.h"
+#include "config/image_file.h"
 
 namespace zol::config {
 namespace {

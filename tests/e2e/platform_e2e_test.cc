@@ -16,10 +16,10 @@ namespace {
 class ScreenDemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProgramSpec spec;
-    spec.path = TestProgramPath("screen_demo");
+    LaunchOptions launch;
+    launch.path = TestProgramPath("screen_demo");
     std::string error;
-    demo_ = PtyProgram::Start(spec, error);
+    demo_ = PtyProgram::Start(launch, error);
     ASSERT_NE(demo_, nullptr) << error;
     // The last row is drawn last.
     ASSERT_TRUE(demo_->WaitForText("q quit  x message")) << demo_->ScreenText();
