@@ -13,7 +13,7 @@
 
 namespace zol::terminal {
 
-inline constexpr const char* kVersion = "6.10";
+inline constexpr const char* kVersion = ZOL_VERSION_TEXT;  // from the build
 inline constexpr const char* kTitleLine =
     "======================== ZOLTERM ===========================";
 
