@@ -1,5 +1,4 @@
 #include "config/config_file.h"
-#include "config/clamp_config.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,6 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include "config/clamp_config.h"
+#include "fakes/temp_folder.h"
 
 namespace zol::config {
 namespace {
@@ -248,11 +250,7 @@ TEST(ParseConfigText, Cp437BytesAreTakenUnchanged) {
 class ConfigFileInDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zol_cfg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = zol::testing::MakeTempFolder("zol_cfg");
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
   }
