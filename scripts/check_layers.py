@@ -18,6 +18,7 @@ RANKS = {
     "platform/forms": 2,
     "config": 3,
     "config/images": 3,  # the image builder, a program of the build
+    "config/sample": 4,  # the sample ZOL.CFG's writer, a program of the build
     "databases": 3,
     "zolinit": 4,
     "terminal/core": 4,

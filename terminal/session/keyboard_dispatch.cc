@@ -5,6 +5,7 @@
 #include "platform/key_input.h"
 #include "terminal/session/help_screens.h"
 #include "terminal/session/receive_window.h"
+#include "terminal/session/scroll_back_viewer.h"
 #include "terminal/session/tool_hooks.h"
 #include "terminal/session/transmit.h"
 #include "terminal/tnc/modes.h"
@@ -82,6 +83,8 @@ constexpr ExtendedKey kExtendedKeys[] = {
      }},
     {scan::kShiftF5, kAllModes, SaveMessageFile},
     {scan::kAltF5, kAllModes, SelectMessageFile},
+    // Alt-O as well, for the Linux text console, which keeps Alt-F5 for itself.
+    {scan::kAltO, kAllModes, SelectMessageFile},
     {scan::kPgUp, kAllModes, ViewScrollBack},
     {scan::kAltA, kAutoTrModes, ThenRepaint<ToggleAutoTr>},
     {scan::kAltA, kAmtor, ThenRepaint<StandbyWithoutCall>},

@@ -9,6 +9,7 @@
 #include "fakes/terminal_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
+#include "terminal/session/scroll_back_viewer.h"
 #include "terminal/session/transmit.h"
 
 namespace zol::terminal {
@@ -319,8 +320,8 @@ TEST_F(ScrollBackViewTest, TheViewerShowsItsHelpAndPutsTheScreenBackExactly) {
   });
   clock.At(20, [this] { keys.Key(27); });
   ViewScrollBack(z);
-  EXPECT_EQ(status, std::string("  HOME start   END end   PGUP   PGDWN   ") + '\x18' +
-                        " Scroll Up   " + '\x19' + " Scroll Dwn   ESC return ");
+  EXPECT_EQ(status, std::string(" HOME start  END end  PGUP  PGDWN  ") + '\x18' + " Scroll Up  " +
+                        '\x19' + " Scroll Dwn  F find  ESC return");
   EXPECT_EQ(screen.Image(), before);
   EXPECT_EQ(screen.CursorCol(), 7);
   EXPECT_EQ(screen.CursorRow(), 19);
