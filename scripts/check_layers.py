@@ -27,6 +27,7 @@ RANKS = {
     "terminal/tools": 7,
     "terminal": 8,
     "tools/tncsim": 4,
+    "zollog": 4,
 }
 # System headers that belong to platform/ alone.
 SYSTEM_ONLY_IN_PLATFORM = re.compile(
