@@ -40,7 +40,7 @@ class ZollogE2eTest : public ::testing::Test {
     std::string screen;
   };
   Run Zollog(const std::vector<std::string>& args) {
-    ProgramSpec spec;
+    LaunchOptions spec;
     spec.path = station_.BinDir() + "/zollog";
     spec.args = args;
     spec.cwd = station_.Dir();
