@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "terminal/zol.h"
+#include "terminal/core/zol.h"
 
 namespace zol::terminal {
 

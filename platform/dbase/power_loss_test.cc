@@ -9,11 +9,11 @@
 #include <functional>
 #include <random>
 
+#include "fakes/dbase_test_util.h"
 #include "fakes/fake_clock.h"
 #include "fakes/power_loss_file_system.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
-#include "platform/dbase/dbase_test_util.h"
 
 namespace zol::dbase {
 namespace {
