@@ -83,12 +83,6 @@ std::string RightAligned(int32_t n, int width) {
   return buf;
 }
 
-// A long path keeps its end, which names the file: "...logs/ZUDADA.DBF".
-std::string FitPath(const std::string& path) {
-  if (static_cast<int>(path.size()) <= kFileWidth) return path;
-  return "..." + path.substr(path.size() - (kFileWidth - 3));
-}
-
 }  // namespace
 
 std::string LogFrameRow(int row) {
@@ -154,7 +148,7 @@ void LogbookViewer::DefineFields() {
 void LogbookViewer::ShowParts(int32_t number, int32_t count) {
   kit_.Say(11, 16, RightAligned(number, 4));
   kit_.Say(21, 16, RightAligned(count, 4));
-  std::string file = FitPath(ws_.FullName());
+  std::string file = FitPath(ws_.FullName(), kFileWidth);
   file.resize(kFileWidth, ' ');
   kit_.Say(kFileCol, 16, file);
   kit_.Say(69, 16, ws_.LastUpdateText());
