@@ -712,6 +712,8 @@ RunResult RunSeed(const fs::path& folder, Tool tool, Files files, uint64_t seed,
   return result;
 }
 
+class ToolMonkeyFixedCasesTest : public testing::InTempFolderTest {};
+
 class ToolMonkeyTest : public testing::InTempFolderTest,
                        public ::testing::WithParamInterface<std::tuple<Tool, Files>> {};
 
@@ -724,6 +726,33 @@ TEST_P(ToolMonkeyTest, NoKeySequenceHaltsHangsOrDamagesAFile) {
     const RunResult r = RunSeed(dir_, tool, files, static_cast<uint64_t>(seed), keys);
     if (!r.ok) ADD_FAILURE() << r.fault;
     if (::testing::Test::HasFailure()) break;  // one fault at a time is enough to read
+  }
+}
+
+// The seeds that found faults, run on every test run whatever the sweep's
+// settings. Each fault has its own test beside its code as well; a change
+// of the alphabets above makes these seeds type other keys.
+TEST_F(ToolMonkeyFixedCasesTest, SeedsThatFoundFaults) {
+  struct Case {
+    Tool tool;
+    Files files;
+    uint64_t seed;
+    int keys;
+    const char* found;
+  };
+  const Case cases[] = {
+      {Tool::Radiograms, Files::Empty, 3, 500,
+       "Search after every record was packed away: Error # 218 (Record out of range)"},
+      {Tool::Radiograms, Files::AllDeleted, 3, 500, "the same, after Pack emptied the file"},
+      {Tool::Radiograms, Files::OneRecord, 1, 500, "the same, after Del and Pack"},
+      {Tool::Radiograms, Files::Normal, 1, 500,
+       "the title's long path ran over the frame's corner and cut the date"},
+      {Tool::ConfigEditor, Files::Empty, 4, 500,
+       "a long answer left its last characters in columns 76-80 of the prompt row"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunSeed(dir_, c.tool, c.files, c.seed, c.keys);
+    EXPECT_TRUE(r.ok) << "found before: " << c.found << "\n" << r.fault;
   }
 }
 
