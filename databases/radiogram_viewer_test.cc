@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "databases/station_databases.h"
+#include "fakes/dbase_test_util.h"
 #include "fakes/fake_console.h"
-#include "platform/dbase/dbase_test_util.h"
 
 namespace zol::databases {
 namespace {
