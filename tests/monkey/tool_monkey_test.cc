@@ -27,8 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "config/colours.h"
 #include "config/config_file.h"
-#include "config/write_config_file.h"
+#include "config/image_file.h"
 #include "databases/country_list.h"
 #include "databases/database_screen.h"
 #include "databases/log_record.h"
@@ -46,9 +47,10 @@
 #include "platform/display.h"
 #include "platform/key_input.h"
 #include "platform/screen.h"
-#include "terminal/file_name_prompt.h"
-#include "terminal/tool_hooks.h"
-#include "terminal/zol.h"
+#include "terminal/core/zol.h"
+#include "terminal/session/tool_hooks.h"
+#include "terminal/tools/file_name_prompt.h"
+#include "terminal/tools/write_config_file.h"
 
 namespace zol::terminal {
 namespace {
@@ -616,7 +618,7 @@ void RunToolOnce(Station& st, Tool tool, int visit, const std::string& context) 
         const FileNameAnswer a = FileNamePrompt(z, 20, row, "Text File (or ?) ", "MESSAGE.");
         EXPECT_LE(a.Name.size(), kFileNameField) << context;
       } else {
-        const config::WriteConfigResult w = config::WriteConfigFile(z.kit, z.cfg, row, 0x07);
+        const WriteConfigResult w = WriteConfigFile(z.kit, z.cfg, row, 0x07);
         // Typed without a path character, a name can only be the folder's.
         EXPECT_TRUE(w.Name.empty() || InsideFolder(fs::current_path(), w.Name))
             << context << ": wrote " << w.Name;
