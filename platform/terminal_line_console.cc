@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/termios_serial_port.h"
 
@@ -166,7 +167,7 @@ bool TerminalLineConsole::StopRequested() const { return g_line.stop != 0; }
 
 void TerminalLineConsole::Wait(int max_ms) {
   if (StopRequested()) return;
-  int timeout = std::max(max_ms, 0);
+  int timeout = std::clamp(max_ms, 0, kLongestWaitMs);
   const int pending = keys_.PendingTimeoutMs();
   if (pending >= 0) timeout = std::min(timeout, pending);
   pollfd fds[3];

@@ -527,9 +527,15 @@ uint8_t TermiosSerialPort::ReceiveByte() {
 
 void TermiosSerialPort::ClearWake() {
   if (wake_fd_ < 0) return;
-  wake_pending_.exchange(false, std::memory_order_acq_rel);
+  // Drain first, then clear. The other order loses a wake: a SignalWake
+  // between the two would see the flag clear, write, and have its write
+  // drained here, leaving the flag set with nothing to read, so every later
+  // SignalWake would stay silent. In this order a SignalWake before the clear
+  // stored bytes the caller is about to take (the exchange makes them
+  // visible), and one after it finds the flag clear and writes.
   uint64_t count;
   (void)!read(wake_fd_, &count, sizeof count);
+  wake_pending_.exchange(false, std::memory_order_acq_rel);
 }
 
 void TermiosSerialPort::SignalWake() {

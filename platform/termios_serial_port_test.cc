@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/pseudo_terminal.h"
@@ -224,6 +226,51 @@ TEST_F(TermiosSerialPortTest, LongStreamThroughARepeatedlyFullRingArrivesWhole) 
   tnc.join();
   EXPECT_TRUE(written);
   EXPECT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+}
+
+TEST_F(TermiosSerialPortTest, WakeRacingTheMainLoopsClearIsNeverLost) {
+  // The TNC side sends in the smallest pieces, so that the receive thread
+  // stores and wakes as often as it can while the main loop clears and
+  // waits as fast as it can: the two meet inside ClearWake many thousands of
+  // times. A wake lost there leaves bytes in the ring with nothing to say so;
+  // the main loop's wait would then run into its deadline (generous: missing
+  // it means a lost wake, not a slow machine).
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1));
+  constexpr size_t kBytes = 120000;
+  std::string data;
+  for (size_t i = 0; i < kBytes; ++i) data += static_cast<char>((i * 31) % 256);
+  std::atomic<bool> written{false}, done{false};
+  std::thread tnc([&] {
+    bool ok = true;
+    for (size_t i = 0; ok && i < kBytes; i += 1 + i % 3) {
+      ok = pty_.WriteMaster(std::string_view(data).substr(i, 1 + i % 3));
+    }
+    written = ok;
+    done = true;
+  });
+  std::string got;
+  size_t waits = 0;
+  size_t stranded = 0;  // bytes that sat in the ring through a whole deadline
+  while (got.size() < kBytes) {
+    if (!Readable(port.WakeFd(), 5000)) {
+      // Nothing woke us. Bytes in the ring now were stored without a wake.
+      while (port.ReceiveAvailable()) {
+        ++stranded;
+        got += static_cast<char>(port.ReceiveByte());
+      }
+      if (stranded > 0 || done) break;
+      continue;  // The TNC side itself was slow: wait again.
+    }
+    ++waits;
+    port.ClearWake();
+    while (port.ReceiveAvailable()) got += static_cast<char>(port.ReceiveByte());
+  }
+  tnc.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(stranded, 0u) << "a wake was lost after " << waits << " waits";
+  EXPECT_EQ(got.size(), kBytes);
   EXPECT_TRUE(got == data);
 }
 
