@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ending_signals.h"
+
 namespace zol::platform {
 namespace {
 
@@ -225,9 +227,7 @@ class AsyncSignalsBlocked {
   AsyncSignalsBlocked() {
     sigset_t all;
     sigfillset(&all);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-      sigdelset(&all, sig);
-    }
+    for (int sig : kFaultSignals) sigdelset(&all, sig);
     pthread_sigmask(SIG_BLOCK, &all, &old_);
   }
   ~AsyncSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
