@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -123,14 +124,29 @@ pid_t ReadLockPid(const std::string& path) {
   return 0;
 }
 
-bool ProcessAlive(pid_t pid) {
-  if (pid == getpid()) return true;
-  return kill(pid, 0) == 0 || errno == EPERM;
-}
+// Whether a lock file naming `holder` still means that a program uses the
+// device `st` describes: its process runs (not a zombie) and, where /proc
+// shows it, has the device open. Programs take the lock before they open the
+// device (ZOL too), so a lock younger than kFreshLockAge counts while its
+// process runs, open or not. Anything else is stale: a PID the lock's owner
+// left behind and the system gave to some other program.
+constexpr std::chrono::seconds kFreshLockAge{5};
 
-std::string Basename(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+bool LockHeld(pid_t holder, const std::string& lock_path, const struct stat* device) {
+  if (holder <= 0 || !ProcessRuns(holder)) return false;
+  if (device == nullptr) return true;
+  switch (ProcessHasOpen(holder, *device)) {
+    case OpenByProcess::kYes:
+    case OpenByProcess::kCannotTell:
+      return true;
+    case OpenByProcess::kNo:
+      break;
+  }
+  struct stat lock {};
+  if (stat(lock_path.c_str(), &lock) != 0) return false;
+  const auto written = std::chrono::system_clock::from_time_t(lock.st_mtime);
+  const auto age = std::chrono::system_clock::now() - written;
+  return age < kFreshLockAge && age > -kFreshLockAge;
 }
 
 // ---------------------------------------------------------------------------
@@ -214,6 +230,17 @@ int SelectBaudCode(int baud) {
     if (speed == baud) return speed;
   }
   return kBaudCodeTable.back();
+}
+
+std::string UucpLockName(const std::string& device) {
+  std::string name = device;
+  if (name.starts_with("/dev/")) {
+    name.erase(0, 5);
+  } else {
+    while (name.starts_with("/")) name.erase(0, 1);
+  }
+  std::replace(name.begin(), name.end(), '/', '_');
+  return "LCK.." + name;
 }
 
 SerialDevicePaths SerialDevicePaths::FromEnvironment() {
@@ -370,7 +397,9 @@ bool TermiosSerialPort::TakeLockFile(const std::string& device, const std::strin
       !S_ISDIR(dir.st_mode) || access(paths_.lock_dir.c_str(), W_OK) != 0) {
     return true;  // No lock folder we may use: flock() and TIOCEXCL protect the port.
   }
-  const std::string path = paths_.lock_dir + "/LCK.." + Basename(device);
+  const std::string path = paths_.lock_dir + "/" + UucpLockName(device);
+  struct stat device_stat {};
+  const bool device_known = stat(device.c_str(), &device_stat) == 0;
   char content[16];
   std::snprintf(content, sizeof content, "%10d\n", static_cast<int>(getpid()));
 
@@ -398,11 +427,12 @@ bool TermiosSerialPort::TakeLockFile(const std::string& device, const std::strin
       return true;  // A folder without hard links: go on with flock() alone.
     }
     const pid_t holder = ReadLockPid(path);
-    if (holder > 0 && ProcessAlive(holder)) {
+    if (LockHeld(holder, path, device_known ? &device_stat : nullptr)) {
       unlink(temp.c_str());
       return Fail(InUse(port_name, device, holder));
     }
-    // A lock left by a process that is gone (or one without a PID): stale.
+    // Stale: its process is gone or no longer uses the device (or the file
+    // names no process at all).
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
       const int err = errno;
       unlink(temp.c_str());

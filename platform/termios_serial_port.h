@@ -17,7 +17,11 @@
 //
 // The port is opened the way Linux serial programs share a device: a UUCP
 // lock file /var/lock/LCK..NAME holding our PID, flock() on the device and
-// TIOCEXCL. The device's own settings are put back at ClosePort, and also by
+// TIOCEXCL. NAME is the real device's (links such as /dev/serial/by-id/...
+// followed), so every program on that device sees the lock. A lock file
+// counts only while its process runs and (where /proc shows it) has the
+// device open, or was written moments ago; any other is stale and taken
+// over. The device's own settings are put back at ClosePort, and also by
 // RestoreSerialDevicesFromSignal() when the program dies of a crash signal.
 #pragma once
 
@@ -42,6 +46,13 @@ inline constexpr std::array<int, 8> kBaudCodeTable = {110, 150, 300, 600, 1200, 
 
 // The table's speed for `baud`: baud itself when the table holds it, else 9600.
 int SelectBaudCode(int baud);
+
+// The UUCP lock file's name for a device (a real path, links followed): the
+// path under /dev with each further '/' made '_', so that /dev/ttyUSB0 is
+// "LCK..ttyUSB0", as other programs name it, and /dev/pts/3 is "LCK..pts_3",
+// which no other device's lock shares. A device outside /dev is named by
+// its whole path.
+std::string UucpLockName(const std::string& device);
 
 // Where the two ports live and where lock files go.
 struct SerialDevicePaths {

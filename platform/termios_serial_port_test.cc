@@ -1,5 +1,6 @@
 #include "platform/termios_serial_port.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -97,8 +99,9 @@ class TermiosSerialPortTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // A pseudo-terminal /dev/pts/N is locked as LCK..pts_N.
   std::string LockFile() const {
-    return paths_.lock_dir + "/LCK.." + fs::path(pty_.SlavePath()).filename().string();
+    return paths_.lock_dir + "/LCK..pts_" + fs::path(pty_.SlavePath()).filename().string();
   }
   termios SlaveSettings() const {
     termios t{};
@@ -523,6 +526,113 @@ TEST_F(TermiosSerialPortTest, LockOfALiveProcessRefusesAndAStaleOneIsBroken) {
   EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
   port.ClosePort();
   EXPECT_FALSE(fs::exists(LockFile()));
+}
+
+TEST(UucpLockName, NamesTheDeviceUnderDevSoThatNoTwoDevicesShareALock) {
+  struct Case {
+    const char* device;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/dev/ttyUSB0", "LCK..ttyUSB0"},     {"/dev/ttyS1", "LCK..ttyS1"},
+      {"/dev/pts/3", "LCK..pts_3"},         {"/dev/3", "LCK..3"},
+      {"/dev/usb/tty/a", "LCK..usb_tty_a"}, {"/tmp/zol/ttyTNC", "LCK..tmp_zol_ttyTNC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UucpLockName(c.device), c.name) << c.device;
+}
+
+// A child that holds, or seems to hold, the pseudo-terminal: it closes every
+// descriptor it inherited, opens the device when asked, says it is ready and
+// waits to be killed; or it ends at once and is left a zombie.
+class LockHolder {
+ public:
+  enum Kind { kOpensTheDevice, kLeavesItAlone, kZombie };
+  LockHolder(Kind kind, const std::string& device) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != ready[1]) close(fd);
+      }
+      if (kind == kZombie) _exit(0);
+      if (kind == kOpensTheDevice && open(device.c_str(), O_RDWR | O_NOCTTY) < 0) _exit(1);
+      (void)!write(ready[1], "r", 1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char c;
+    ready_ = read(ready[0], &c, 1) == 1 || kind == kZombie;
+    close(ready[0]);
+    if (kind == kZombie) {
+      // Ended, not reaped: wait until the system says so.
+      siginfo_t info{};
+      waitid(P_PID, pid_, &info, WEXITED | WNOWAIT);
+    }
+  }
+  ~LockHolder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_t Pid() const { return pid_; }
+  bool Ready() const { return pid_ > 0 && ready_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+TEST_F(TermiosSerialPortTest, ALockCountsOnlyWhileItsProcessRunsAndUsesTheDevice) {
+  struct Case {
+    const char* what;
+    LockHolder::Kind holder;
+    bool old_lock;  // written a minute ago, not just now
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a program that has the device open", LockHolder::kOpensTheDevice, true, true},
+      {"a program that has just locked it", LockHolder::kLeavesItAlone, false, true},
+      // The lock's owner died long ago and its PID went to some other program.
+      {"a PID reused by a program that does not use it", LockHolder::kLeavesItAlone, true, false},
+      {"a zombie", LockHolder::kZombie, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LockHolder holder(c.holder, pty_.SlavePath());
+    ASSERT_TRUE(holder.Ready());
+    std::ofstream(LockFile()) << LockContent(holder.Pid());
+    if (c.old_lock) {
+      const timeval minute_ago[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+      ASSERT_EQ(utimes(LockFile().c_str(), minute_ago), 0);
+    }
+    TermiosSerialPort port(paths_);
+    if (c.refused) {
+      EXPECT_FALSE(port.OpenPort(1, 9600, 'N', 8, 1));
+      EXPECT_THAT(port.OpenFailureReason(),
+                  HasSubstr("in use by process " + std::to_string(holder.Pid())));
+      EXPECT_EQ(ReadFile(LockFile()), LockContent(holder.Pid()));
+      fs::remove(LockFile());
+    } else {
+      ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1)) << port.OpenFailureReason();
+      EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
+      port.ClosePort();
+      EXPECT_FALSE(fs::exists(LockFile()));
+    }
+  }
+}
+
+TEST_F(TermiosSerialPortTest, TheLockOfAnotherDeviceWithTheSameLastNameDoesNotCount) {
+  // /dev/N, were there one, is locked as LCK..N; /dev/pts/N is not that device.
+  LockHolder other(LockHolder::kOpensTheDevice, pty_.SlavePath());
+  ASSERT_TRUE(other.Ready());
+  const std::string others_lock =
+      paths_.lock_dir + "/LCK.." + fs::path(pty_.SlavePath()).filename().string();
+  std::ofstream(others_lock) << LockContent(other.Pid());
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1)) << port.OpenFailureReason();
+  EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
+  EXPECT_EQ(ReadFile(others_lock), LockContent(other.Pid()));
 }
 
 }  // namespace
