@@ -284,6 +284,40 @@ bool TermiosSerialPort::Fail(std::string reason) {
 
 bool TermiosSerialPort::OpenPort(int port, int baud, char parity, int data_bits, int stop_bits) {
   ClosePort();
+  ring_.Clear();
+  last_open_ = {port, baud, parity, data_bits, stop_bits};
+  return OpenDevice();
+}
+
+bool TermiosSerialPort::Reopen() {
+  if (!DeviceGone()) return IsOpen();
+  lost_ = true;  // It stays lost until the device opens again.
+  CloseDevice();
+  if (!last_open_) return false;
+  return OpenDevice();
+}
+
+void TermiosSerialPort::CheckDevice() {
+  if (fd_ < 0 || DeviceGone()) return;
+  struct stat open_device {};
+  struct stat node {};
+  if (fstat(fd_, &open_device) != 0) {
+    lost_ = true;
+    return;
+  }
+  if (stat(device_path_.c_str(), &node) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) lost_ = true;
+    return;
+  }
+  if (node.st_rdev != open_device.st_rdev) lost_ = true;  // The name went to another device.
+}
+
+bool TermiosSerialPort::OpenDevice() {
+  const int port = last_open_->port;
+  const int baud = last_open_->baud;
+  const char parity = last_open_->parity;
+  const int data_bits = last_open_->data_bits;
+  const int stop_bits = last_open_->stop_bits;
   failure_reason_.clear();
   const std::string port_name = port == 2 ? "COM2" : "COM1";
   const std::string& user_path = paths_.PathForPort(port);
@@ -377,8 +411,8 @@ bool TermiosSerialPort::OpenPort(int port, int baud, char parity, int data_bits,
 
   device_path_ = device;
   line_dead_ = false;
+  lost_ = false;
   hung_up_.store(false, std::memory_order_release);
-  ring_.Clear();
   waiting_for_room_.store(false);
   uint64_t stale;
   (void)!read(room_fd_, &stale, sizeof stale);
@@ -453,6 +487,12 @@ void TermiosSerialPort::ReleaseLockFile() {
 }
 
 void TermiosSerialPort::ClosePort() {
+  CloseDevice();
+  lost_ = false;
+  ring_.Clear();
+}
+
+void TermiosSerialPort::CloseDevice() {
   if (fd_ < 0) return;
   if (receiver_.joinable()) {
     const uint64_t one = 1;
@@ -471,7 +511,6 @@ void TermiosSerialPort::ClosePort() {
   fd_ = -1;
   ReleaseLockFile();
   device_path_.clear();
-  ring_.Clear();
   ClearWake();
 }
 
@@ -481,7 +520,7 @@ void TermiosSerialPort::DrainOutput() {
   const auto deadline = Clock::now() + kCloseDrainLimit;
   for (;;) {
     int queued = 0;
-    if (HungUp() || ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    if (DeviceGone() || ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
     if (Clock::now() >= deadline) break;
     usleep(10000);
   }
@@ -498,7 +537,10 @@ bool TermiosSerialPort::SendByte(uint8_t b) {
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return false;  // EIO: the device has gone.
+    if (n < 0 && errno != EAGAIN) {
+      if (errno == EIO || errno == ENXIO || errno == ENODEV) lost_ = true;  // The device has gone.
+      return false;
+    }
     if (line_dead_) return false;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

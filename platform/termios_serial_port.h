@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -113,9 +114,21 @@ class TermiosSerialPort final : public SerialPort {
   // Call before taking the waiting bytes, so none that arrive later is missed.
   void ClearWake() override;
 
+  // The device gone: the receive thread saw the line hang up (a USB adapter
+  // unplugged: nothing more will be received), a send met EIO, or
+  // CheckDevice found the node gone. Reopen to recover.
+  bool DeviceGone() const override { return lost_ || HungUp(); }
+  // One stat of the device's path, one fstat of the open device.
+  void CheckDevice() override;
+  // Stops the receive thread and gives up the lost device: its settings are
+  // put back where it still takes them, the locks released, the descriptor
+  // closed; bytes already in the ring stay there. Then the path is resolved
+  // and opened as by OpenPort, with its settings. While the device is not
+  // back, each call costs a failed realpath or open.
+  bool Reopen() override;
+
   bool IsOpen() const { return fd_ >= 0; }
-  // True once the device has hung up (USB adapter unplugged): nothing more
-  // will be received and SendByte fails. Reopen to recover.
+  // True once the receive thread has seen the device hang up.
   bool HungUp() const { return hung_up_.load(std::memory_order_acquire); }
   // The device actually opened (after following symbolic links); empty when
   // closed.
@@ -139,6 +152,17 @@ class TermiosSerialPort final : public SerialPort {
   }
 
  private:
+  // What the last OpenPort asked for, for Reopen.
+  struct OpenSettings {
+    int port;
+    int baud;
+    char parity;
+    int data_bits;
+    int stop_bits;
+  };
+
+  bool OpenDevice();
+  void CloseDevice();
   bool Fail(std::string reason);
   bool TakeLockFile(const std::string& device, const std::string& port_name);
   void ReleaseLockFile();
@@ -156,6 +180,8 @@ class TermiosSerialPort final : public SerialPort {
   int baud_ = 0;
   bool hardware_handshake_ = false;
   bool line_dead_ = false;
+  bool lost_ = false;  // Main thread only; see DeviceGone.
+  std::optional<OpenSettings> last_open_;
   int restore_slot_ = -1;
   std::unique_ptr<termios> saved_termios_;  // The device's settings found at open.
   ReceiveRing ring_;

@@ -391,6 +391,70 @@ TEST_F(TermiosSerialPortTest, HangUpStopsTheReceiverAndFailsSends) {
   EXPECT_FALSE(fs::exists(LockFile()));
 }
 
+// The TNC's device goes away and comes back as a new pseudo-terminal behind
+// the same link, as a USB adapter re-plugged comes back under its
+// /dev/serial/by-id name.
+TEST_F(TermiosSerialPortTest, ALostDeviceIsGivenUpAndTheSamePathOpensAgain) {
+  const std::string link = dir_ + "/ttyTNC";
+  fs::create_symlink(pty_.SlavePath(), link);
+  paths_.com1 = link;
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 1200, 'O', 8, 2)) << port.OpenFailureReason();
+  // The once-a-second look at the device node finds it there.
+  port.CheckDevice();
+  EXPECT_FALSE(port.DeviceGone());
+  EXPECT_TRUE(port.Reopen()) << "a line that works needs no reopening";
+
+  ASSERT_TRUE(pty_.WriteMaster("before"));
+  // The receive thread has stored it once it has woken us and the device's
+  // queue is empty (the six bytes come in one piece).
+  ASSERT_TRUE(Readable(port.WakeFd(), 5000));
+  int queued = -1;
+  for (int i = 0; i < 500 && queued != 0; ++i) {
+    if (i > 0) std::this_thread::sleep_for(milliseconds(2));
+    ASSERT_EQ(ioctl(pty_.SlaveFd(), FIONREAD, &queued), 0);
+  }
+  ASSERT_EQ(queued, 0);
+  pty_.CloseMaster();  // Unplugged.
+  for (int i = 0; i < 500 && !port.DeviceGone(); ++i) {
+    if (Readable(port.WakeFd(), 10)) port.ClearWake();
+  }
+  ASSERT_TRUE(port.DeviceGone());
+  EXPECT_FALSE(port.SendByte('x'));
+  fs::remove(link);
+
+  // Gone: the device and its lock are given up; what came before stays.
+  EXPECT_FALSE(port.Reopen());
+  EXPECT_TRUE(port.DeviceGone());
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_FALSE(fs::exists(LockFile()));
+  EXPECT_THAT(port.OpenFailureReason(), HasSubstr("there is no device " + link));
+  EXPECT_EQ(Receive(port, 6), "before");
+  EXPECT_FALSE(port.Reopen());
+
+  // Plugged in again: a new device behind the same link.
+  PseudoTerminal again;
+  ASSERT_TRUE(again.Open());
+  fs::create_symlink(again.SlavePath(), link);
+  ASSERT_TRUE(port.Reopen()) << port.OpenFailureReason();
+  EXPECT_FALSE(port.DeviceGone());
+  EXPECT_EQ(port.DevicePath(), fs::canonical(again.SlavePath()).string());
+  const std::string lock =
+      paths_.lock_dir + "/LCK..pts_" + fs::path(again.SlavePath()).filename().string();
+  EXPECT_EQ(ReadFile(lock), LockContent(getpid()));
+  termios t{};
+  ASSERT_EQ(tcgetattr(again.SlaveFd(), &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), B1200);
+  EXPECT_EQ(t.c_cflag & (PARODD | CSTOPB), tcflag_t{PARODD | CSTOPB});
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+  ASSERT_TRUE(port.SendByte('y'));
+  EXPECT_EQ(again.ReadMaster(8, 5000), "y");
+  ASSERT_TRUE(again.WriteMaster("after"));
+  EXPECT_EQ(Receive(port, 5), "after");
+  port.ClosePort();
+  EXPECT_FALSE(fs::exists(lock));
+}
+
 // --- Why a port does not open ---------------------------------------------
 
 TEST_F(TermiosSerialPortTest, MissingDeviceNamesItAndTheVariableToSet) {
