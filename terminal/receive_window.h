@@ -1,14 +1,15 @@
 // The receive window: what the TNC sends while the terminal receives, shown
 // one character per main-loop pass with word wrap at 80 columns, kept in the
 // 1000-line scroll-back (scroll_back.h) and handed line by line to the
-// capture file when capture is on; and the scroll-back viewer (PgUp).
+// capture file when capture is on. The scroll-back viewer (PgUp) is
+// scroll_back_viewer.h.
 //
 // Text from the TNC is other stations' text from the air: every byte 0-255 is
 // either acted on (CR ends the line, BEL sounds the bell, Backspace moves the
 // cursor back, NUL and LF are dropped) or shown as its code-page-437 glyph,
 // and the receive cursor never leaves the window.
 //
-// Called by the main loop (ReceivePump), by the key dispatch (F4, PgUp) and by
+// Called by the main loop (ReceivePump), by the key dispatch (F4) and by
 // ResetScreen. Main loop's thread only; the serial port's receive thread only
 // fills the ring this takes from.
 #pragma once
@@ -28,9 +29,5 @@ void NewReceiveRow(Zol& z);
 void AppendToHistory(Zol& z, uint8_t c);
 // F4: clears the window and ends the line being received.
 void ClearReceiveWindow(Zol& z);
-// PgUp: the modal scroll-back viewer; the screen is as before when it ends.
-void ViewScrollBack(Zol& z);
-// Draws history lines top.. (numbered as ScrollBack::Ordinal) into the window.
-void ShowHistoryPage(Zol& z, int top);
 
 }  // namespace zol::terminal
