@@ -103,6 +103,14 @@ class TermiosSerialPortTest : public ::testing::Test {
   std::string LockFile() const {
     return paths_.lock_dir + "/LCK..pts_" + fs::path(pty_.SlavePath()).filename().string();
   }
+  // COM1 becomes a symbolic link to the pseudo-terminal, as the simulator
+  // and udev's /dev/serial/by-id names hand out; returns the link.
+  std::string Com1ThroughALink() {
+    const std::string link = dir_ + "/ttyTNC";
+    fs::create_symlink(pty_.SlavePath(), link);
+    paths_.com1 = link;
+    return link;
+  }
   termios SlaveSettings() const {
     termios t{};
     tcgetattr(pty_.SlaveFd(), &t);
@@ -150,10 +158,7 @@ TEST(SelectBaudCode, TableSpeedsAreKeptAndAnyOtherOpensAt9600) {
 }
 
 TEST_F(TermiosSerialPortTest, CarriesEveryByteValueBothWaysThroughALink) {
-  // The simulator hands out a symbolic link to its pseudo-terminal.
-  const std::string link = dir_ + "/ttyTNC";
-  fs::create_symlink(pty_.SlavePath(), link);
-  paths_.com1 = link;
+  Com1ThroughALink();
   TermiosSerialPort port(paths_);
   ASSERT_TRUE(port.OpenPort(3, 1200, 'N', 8, 1)) << port.OpenFailureReason();
   EXPECT_EQ(port.OpenFailureReason(), "");
@@ -395,9 +400,7 @@ TEST_F(TermiosSerialPortTest, HangUpStopsTheReceiverAndFailsSends) {
 // the same link, as a USB adapter re-plugged comes back under its
 // /dev/serial/by-id name.
 TEST_F(TermiosSerialPortTest, ALostDeviceIsGivenUpAndTheSamePathOpensAgain) {
-  const std::string link = dir_ + "/ttyTNC";
-  fs::create_symlink(pty_.SlavePath(), link);
-  paths_.com1 = link;
+  const std::string link = Com1ThroughALink();
   TermiosSerialPort port(paths_);
   ASSERT_TRUE(port.OpenPort(1, 1200, 'O', 8, 2)) << port.OpenFailureReason();
   // The once-a-second look at the device node finds it there.
