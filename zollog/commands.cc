@@ -10,6 +10,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "config/clamp_config.h"
 #include "config/config_file.h"
 #include "databases/station_databases.h"
 #include "platform/dbase/workspace.h"
