@@ -60,6 +60,7 @@
 #include "platform/dbase/dbf_format.h"
 #include "platform/dbase/fatal_error.h"
 #include "platform/dbase/file_system.h"
+#include "platform/dbase/index_build.h"
 #include "platform/dbase/index_file.h"
 #include "platform/dbase/record_var.h"
 
@@ -102,6 +103,9 @@ class Workspace {
   void SetSyncWrites(bool on) { sync_writes_ = on; }
   void SetPackQuestion(bool on) { pack_question_ = on; }
   void SetPackProgress(bool on) { pack_progress_ = on; }
+  // The node cache of each index opened from now on (see index_file.h);
+  // " NOCACHE" after an index name still turns it off.
+  void SetIndexCacheBytes(size_t bytes) { index_cache_bytes_ = bytes; }
   const KitError& LastError() const { return last_error_; }
   // What the user must be told about files the kit opened in a state it
   // put right (a data file cut off in a change: USE opens it with the
@@ -189,6 +193,14 @@ class Workspace {
   // `text`; found: stands on it; not found: end of file. Empty text: nothing.
   bool FIND(std::string_view text);
 
+  // Checks the open index of `order` against the current work area's file:
+  // every invariant of the tree (IndexFile::CheckInvariants) and, for every
+  // record, that the index holds the key its key maker makes of it. Reads
+  // the whole index and data file; keeps the current record. Never an error
+  // report: false with the first fault found in *why (an unknown order
+  // included). For the tools' checks (zollog's check) and the tests.
+  bool CheckIndex(int order, std::string* why);
+
   // The open index of an order (tests, diagnostics); null when none.
   IndexFile* IndexOf(int order);
 
@@ -232,6 +244,9 @@ class Workspace {
   int32_t CurrentNode(Area& a);
   bool BuildIndexFile(Area& a, const std::filesystem::path& path, const std::string& name,
                       KeyMaker& maker, int* key_length);
+  // Writes the built index beside `path` and puts it in its place.
+  bool WriteIndexFile(const std::filesystem::path& path, const std::string& name,
+                      const IndexBuilder& built, int32_t record_count);
   bool OpenIndex(Area& a, int order, const std::filesystem::path& path, const std::string& name,
                  bool cached, KeyMaker maker);
   bool WriteIndexHeaders(Area& a);
@@ -252,6 +267,7 @@ class Workspace {
   bool sync_writes_ = true;
   bool pack_question_ = true;
   bool pack_progress_ = false;
+  size_t index_cache_bytes_ = kDefaultIndexCacheBytes;
   KitError last_error_;
   std::vector<std::string> notices_;
   int current_ = 1;
