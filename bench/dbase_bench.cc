@@ -16,7 +16,7 @@
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
 #include "fakes/throwing_halt.h"
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ struct Fixture {
   ~Fixture() { fs::remove_all(dir); }
   template <typename Fn>
   void WithDatabases(Fn fn, bool sync = false) {
-    dbase::PosixFileSystem files;
+    platform::PosixFileSystem files;
     testing::FakeClock clock({2026, 3, 15, 14, 5, 0, 0});
     testing::ThrowingHalt halt;
     dbase::Workspace ws(files, clock, halt);
@@ -143,7 +143,7 @@ void BM_AppendInDateTimeOrder(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fx.Copy();
-    dbase::PosixFileSystem files;
+    platform::PosixFileSystem files;
     testing::FakeClock clock({2026, 3, 15, 14, 5, 0, 0});
     testing::ThrowingHalt halt;
     dbase::Workspace ws(files, clock, halt);
@@ -187,7 +187,7 @@ void BM_Pack10PercentMarked(benchmark::State& state) {
       }
       std::fclose(f);
     }
-    dbase::PosixFileSystem files;
+    platform::PosixFileSystem files;
     testing::FakeClock clock({2026, 3, 15, 14, 5, 0, 0});
     testing::ThrowingHalt halt;
     dbase::Workspace ws(files, clock, halt);
@@ -210,7 +210,7 @@ struct Million {
   Million() {
     TheFixture();
     WriteLogbook("MILLION", 1000000, nullptr);
-    dbase::PosixFileSystem files;
+    platform::PosixFileSystem files;
     testing::FakeClock clock;
     testing::ThrowingHalt halt;
     dbase::Workspace ws(files, clock, halt);
@@ -228,7 +228,7 @@ Million& TheMillion() {
 
 void BM_IndexOn1M(benchmark::State& state) {
   TheMillion();
-  dbase::PosixFileSystem files;
+  platform::PosixFileSystem files;
   testing::FakeClock clock;
   testing::ThrowingHalt halt;
   dbase::Workspace ws(files, clock, halt);

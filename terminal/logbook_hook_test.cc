@@ -7,7 +7,7 @@
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "fakes/zol_fixture.h"
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 #include "platform/dbase/workspace.h"
 #include "platform/key_input.h"
 #include "terminal/keyboard_dispatch.h"
@@ -39,7 +39,7 @@ class LogbookHookTest : public testing::InTempFolderTest, protected testing::Zol
     InTempFolderTest::TearDown();
   }
 
-  dbase::PosixFileSystem files_;
+  platform::PosixFileSystem files_;
   testing::ThrowingHalt halt_;
   std::unique_ptr<dbase::Workspace> ws_;
 };

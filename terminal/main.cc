@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dbase/fatal_error.h"
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 #include "platform/dbase/workspace.h"
 #include "platform/event_waiter.h"
 #include "platform/stop_source.h"
@@ -64,7 +64,7 @@ int Run() {
   waiter.SetSerialPort(&serial);
 
   ProgramHalt halt(*session, serial);
-  dbase::PosixFileSystem db_files;
+  platform::PosixFileSystem db_files;
   dbase::Workspace db(db_files, clock, halt);
 
   terminal::Zol z(console, serial);

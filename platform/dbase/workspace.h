@@ -34,7 +34,7 @@
 #include "platform/clock.h"
 #include "platform/dbase/dbf_format.h"
 #include "platform/dbase/fatal_error.h"
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 #include "platform/dbase/index_file.h"
 #include "platform/dbase/record_var.h"
 
@@ -67,7 +67,7 @@ struct PackHooks {
 
 class Workspace {
  public:
-  Workspace(FileSystem& fs, const platform::Clock& clock, FatalErrorHandler& halt);
+  Workspace(platform::FileSystem& fs, const platform::Clock& clock, FatalErrorHandler& halt);
   ~Workspace();  // closes all work areas
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
@@ -162,8 +162,8 @@ class Workspace {
   bool Fail(int number, std::string detail);
   bool FailFrom(const KitError& e) { return Fail(e.number, e.detail); }
   bool NeedOpen(const char* what);
-  bool ReadFailure(Area& a);
-  bool WriteFailure(Area& a, int err);
+  bool ReadFailure(Area& a, const platform::Status& s);
+  bool WriteFailure(Area& a, const platform::Status& s);
   DbfDate Today() const;
 
   bool LoadRecord(Area& a, int32_t record);
@@ -186,7 +186,7 @@ class Workspace {
                  bool cached, KeyMaker maker);
   bool WriteIndexHeaders(Area& a);
 
-  FileSystem& fs_;
+  platform::FileSystem& fs_;
   const platform::Clock& clock_;
   FatalErrorHandler& halt_;
   bool halt_on_error_ = true;
