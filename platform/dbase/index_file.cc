@@ -612,9 +612,9 @@ std::vector<IndexEntry> IndexFile::Entries() {
   return out;
 }
 
-bool IndexFile::WriteBalanced(platform::File& file, int key_length, const std::vector<uint8_t>& keys,
-                              const std::vector<int32_t>& records, int32_t record_count,
-                              const std::string& name, KitError* fault) {
+bool IndexFile::WriteBalanced(platform::File& file, int key_length,
+                              const std::vector<uint8_t>& keys, const std::vector<int32_t>& records,
+                              int32_t record_count, const std::string& name, KitError* fault) {
   const size_t L = static_cast<size_t>(key_length);
   const size_t node_size = IndexNodeSize(key_length);
   const int32_t N = static_cast<int32_t>(records.size());

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/dbase/fatal_error.h"
-#include "platform/file_system.h"
 #include "platform/dbase/index_format.h"
+#include "platform/file_system.h"
 
 namespace zol::dbase {
 
@@ -43,8 +43,9 @@ class IndexFile {
   // `data_count` records. `name` is the name used in error texts. Returns
   // null with the fault set in *fault. A file with its change marker set is
   // returned unchecked, for the caller to rebuild.
-  static std::unique_ptr<IndexFile> Open(std::unique_ptr<platform::File> file, std::string name, bool cached,
-                                         Place place, int32_t data_count, KitError* fault);
+  static std::unique_ptr<IndexFile> Open(std::unique_ptr<platform::File> file, std::string name,
+                                         bool cached, Place place, int32_t data_count,
+                                         KitError* fault);
 
   // Writes a complete index file of key length `key_length` over `sorted`
   // (sorted by key, then record number) into `file`: the header with

@@ -77,8 +77,8 @@ platform::Result<std::unique_ptr<platform::File>> CreateBeside(platform::FileSys
 // closed and renamed over `path`, each result checked. A failure removes the
 // temporary and leaves `path` as it was. The caller then flushes the folder
 // (FlushFolderOf) once its own state follows the new file.
-platform::Status PutInPlace(platform::FileSystem& files, platform::File& file,
-                            const fs::path& tmp, const fs::path& path, bool sync) {
+platform::Status PutInPlace(platform::FileSystem& files, platform::File& file, const fs::path& tmp,
+                            const fs::path& path, bool sync) {
   platform::Status s = sync ? file.Sync() : platform::Status();
   const platform::Status closed = file.Close();
   if (s.Ok()) s = closed;
@@ -117,7 +117,8 @@ struct Workspace::Area {
   }
 };
 
-Workspace::Workspace(platform::FileSystem& fs, const platform::Clock& clock, FatalErrorHandler& halt)
+Workspace::Workspace(platform::FileSystem& fs, const platform::Clock& clock,
+                     FatalErrorHandler& halt)
     : fs_(fs), clock_(clock), halt_(halt) {}
 
 Workspace::~Workspace() { CloseAll(); }
@@ -230,8 +231,7 @@ bool Workspace::USE(std::string_view name, RecordVar var) {
   const platform::Result<size_t> got = a->file->ReadAt(0, head, sizeof head);
   if (!got.Ok()) return ReadFailure(*a, got.GetStatus());
   const DbfHeader h = DecodeDbfHeader(head);
-  if (*got < sizeof head ||
-      (h.version != kDbfVersion && h.version != kDbfVersionWithMemo)) {
+  if (*got < sizeof head || (h.version != kDbfVersion && h.version != kDbfVersionWithMemo)) {
     return Fail(kErrNotDbaseFile, "Not a dBASE III file: " + a->name);
   }
   a->header_block.resize(std::max<size_t>(h.header_length, kDbfHeaderSize));
@@ -756,9 +756,9 @@ bool Workspace::Pack(const PackHooks& hooks) {
   a.file = std::move(*reopened);
   a.header_block = std::move(block);
   a.layout.header = h;
-  if (const platform::Status s = FlushFolderOf(fs_, a.path, sync_writes_); !s.Ok()) {
-    return Fail(DosErrorFromErrno(s.Code(), true), "Error writing data file: " + a.name);
-  }
+  // A failed flush of the folder is reported once the indexes follow the
+  // new file, which is in place either way.
+  const platform::Status folder = FlushFolderOf(fs_, a.path, sync_writes_);
   // Rebuild every open index in place, in the same order slots.
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
     IndexSlot& s = a.index[static_cast<size_t>(o)];
@@ -772,6 +772,9 @@ bool Workspace::Pack(const PackHooks& hooks) {
     int L = 0;
     if (!BuildIndexFile(a, path, name, maker, &L)) return false;
     if (!OpenIndex(a, o, path, name, cached, maker)) return false;
+  }
+  if (!folder.Ok()) {
+    return Fail(DosErrorFromErrno(folder.Code(), true), "Error writing data file: " + a.name);
   }
   return GoTop();
 }
@@ -910,7 +913,8 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto file = fs_.Open(path, platform::OpenMode::kReadWrite);
     if (!file.Ok()) {
-      return Fail(DosErrorFromErrno(file.GetStatus().Code(), false), "Unable to open index: " + name);
+      return Fail(DosErrorFromErrno(file.GetStatus().Code(), false),
+                  "Unable to open index: " + name);
     }
     KitError fault;
     auto ix = IndexFile::Open(std::move(*file), name, cached, {current_, order}, a.count(), &fault);

@@ -34,9 +34,9 @@
 #include "platform/clock.h"
 #include "platform/dbase/dbf_format.h"
 #include "platform/dbase/fatal_error.h"
-#include "platform/file_system.h"
 #include "platform/dbase/index_file.h"
 #include "platform/dbase/record_var.h"
+#include "platform/file_system.h"
 
 namespace zol::dbase {
 

@@ -32,11 +32,14 @@ class FaultyFileSystem final : public platform::FileSystem {
   FaultyFileSystem() : inner_(own_) {}
   explicit FaultyFileSystem(platform::FileSystem& inner) : inner_(inner) {}
 
-  void Arm(Fault fault, std::string path_part = "") {
-    armed_.push_back({fault, std::move(path_part), false});
+  // `times`: how many operations fail before the fault disarms itself (-1: all).
+  void Arm(Fault fault, std::string path_part = "", int times = -1) {
+    armed_.push_back({fault, std::move(path_part), false, times});
   }
   // Files whose path ends with `suffix` cannot grow from now on.
-  void FailGrowth(std::string suffix) { armed_.push_back({Fault::kDiskFull, std::move(suffix), true}); }
+  void FailGrowth(std::string suffix) {
+    armed_.push_back({Fault::kDiskFull, std::move(suffix), true, -1});
+  }
   void Heal() { armed_.clear(); }
 
   platform::Result<std::unique_ptr<platform::File>> Open(const std::filesystem::path& path,
@@ -81,14 +84,16 @@ class FaultyFileSystem final : public platform::FileSystem {
     Fault fault;
     std::string part;
     bool suffix;  // `part` must end the path (else: anywhere in it)
+    int times;    // failures left; -1: no end
   };
 
-  bool Armed(Fault fault, const std::string& path) const {
-    for (const Rule& a : armed_) {
-      if (a.fault != fault) continue;
+  bool Armed(Fault fault, const std::string& path) {
+    for (Rule& a : armed_) {
+      if (a.fault != fault || a.times == 0) continue;
       if (a.suffix ? path.size() >= a.part.size() &&
                          path.compare(path.size() - a.part.size(), a.part.size(), a.part) == 0
                    : path.find(a.part) != std::string::npos) {
+        if (a.times > 0) --a.times;
         return true;
       }
     }
