@@ -14,8 +14,8 @@
 #include "fakes/throwing_halt.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/file_system.h"
 #include "platform/display.h"
+#include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "platform/screen.h"
 

@@ -4,8 +4,8 @@
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "fakes/zol_fixture.h"
-#include "platform/file_system.h"
 #include "platform/dbase/workspace.h"
+#include "platform/file_system.h"
 #include "terminal/tool_hooks.h"
 
 namespace zol::terminal {
