@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -26,5 +27,15 @@ bool DosFileExists(FileSystem& fs, std::string_view dos_name);
 // The same on the real files, for callers not yet given a file service.
 std::filesystem::path ResolveDosName(std::string_view dos_name);
 bool DosFileExists(std::string_view dos_name);
+
+// A data file that a station may keep for itself (ZOL.IMG, country.lst):
+// the file of that DOS name in the current folder, else the first in `dirs`
+// (the installed data), else an empty path.
+std::filesystem::path FindDataFile(std::string_view dos_name,
+                                   const std::vector<std::filesystem::path>& dirs);
+
+// The folders FindDataFile looks in, in its order, for messages: the
+// current folder as an absolute path, then `dirs`.
+std::vector<std::filesystem::path> DataFileFolders(const std::vector<std::filesystem::path>& dirs);
 
 }  // namespace zol::platform
