@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "fakes/dbase_test_util.h"
 #include "fakes/faulty_file_system.h"
-#include "platform/dbase/dbase_test_util.h"
 
 namespace zol::dbase {
 namespace {
