@@ -80,7 +80,7 @@ void IndexBuilder::Sort() {
   std::sort(items_.begin(), items_.end(), less);
 }
 
-bool IndexBuilder::Write(File& file, int32_t record_count, const std::string& name,
+bool IndexBuilder::Write(platform::File& file, int32_t record_count, const std::string& name,
                          KitError* fault) const {
   const size_t node_size = IndexNodeSize(L_);
   const int32_t N = static_cast<int32_t>(items_.size());
@@ -166,11 +166,12 @@ bool IndexBuilder::Write(File& file, int32_t record_count, const std::string& na
         stack.push_back({r.lo, mid - 1, left, r.n});
       }
     }
-    if (!file.WriteAt(first * static_cast<int64_t>(node_size), buf.data(), buf.size())) {
-      const int err = file.LastError();
-      fault->number = DosErrorFromErrno(err, true);
-      fault->detail = err == ENOSPC ? "Write error - disk full. [Index_On]"
-                                    : "Error writing index file: " + name;
+    if (const platform::Status s =
+            file.WriteAt(first * static_cast<int64_t>(node_size), buf.data(), buf.size());
+        !s.Ok()) {
+      fault->number = DosErrorFromErrno(s.Code(), true);
+      fault->detail = s.Code() == ENOSPC ? "Write error - disk full. [Index_On]"
+                                         : "Error writing index file: " + name;
       return false;
     }
   }

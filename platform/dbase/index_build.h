@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dbase/fatal_error.h"
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 
 namespace zol::dbase {
 
@@ -32,7 +32,8 @@ class IndexBuilder {
   void Sort();
   // Writes the whole file into `file` (which must be empty): the header
   // with `record_count`, then the tree. False with the fault set.
-  bool Write(File& file, int32_t record_count, const std::string& name, KitError* fault) const;
+  bool Write(platform::File& file, int32_t record_count, const std::string& name,
+             KitError* fault) const;
 
  private:
   struct Item {

@@ -93,9 +93,10 @@ class IndexFile::NodeCache {
   }
 
   // Reads the block that holds node n into the least recently used block;
-  // returns node n's bytes, or null with *got < 0 on a read failure (a
-  // short read gives null with *got >= 0).
-  const uint8_t* LoadBlock(File& file, int32_t n, int32_t node_count, int64_t* got) {
+  // returns node n's bytes, or null: a read failure in *status, or a short
+  // read with *status ok.
+  const uint8_t* LoadBlock(platform::File& file, int32_t n, int32_t node_count,
+                           platform::Status* status) {
     Block* b = &blocks_[0];
     for (Block& c : blocks_) {
       if (c.used < b->used) b = &c;
@@ -104,11 +105,15 @@ class IndexFile::NodeCache {
     const int32_t want = std::min(block_nodes_, node_count - first);
     b->bytes.resize(static_cast<size_t>(want) * node_size_);
     b->first = 0;
-    *got = file.ReadAt(static_cast<int64_t>(first) * static_cast<int64_t>(node_size_),
-                       b->bytes.data(), b->bytes.size());
-    if (*got < 0) return nullptr;
+    const platform::Result<size_t> got =
+        file.ReadAt(static_cast<int64_t>(first) * static_cast<int64_t>(node_size_), b->bytes.data(),
+                    b->bytes.size());
+    if (!got.Ok()) {
+      *status = got.GetStatus();
+      return nullptr;
+    }
     b->first = first;
-    b->count = static_cast<int32_t>(*got / static_cast<int64_t>(node_size_));
+    b->count = static_cast<int32_t>(*got / node_size_);
     b->used = ++clock_;
     if (n >= first + b->count) return nullptr;
     return b->bytes.data() + static_cast<size_t>(n - first) * node_size_;
@@ -205,15 +210,15 @@ bool IndexFile::Fail(int number, std::string detail) {
 
 bool IndexFile::Corrupted() { return Fail(kErrCorruptedIndex, "Index file corrupted: " + name_); }
 
-bool IndexFile::ReadFailure() {
-  return Fail(DosErrorFromErrno(file_->LastError(), false), "Error reading index file: " + name_);
+bool IndexFile::ReadFailure(const platform::Status& s) {
+  return Fail(DosErrorFromErrno(s.Code(), false), "Error reading index file: " + name_);
 }
 
-bool IndexFile::WriteFailure() {
-  return Fail(DosErrorFromErrno(file_->LastError(), true), "Error writing index file: " + name_);
+bool IndexFile::WriteFailure(const platform::Status& s) {
+  return Fail(DosErrorFromErrno(s.Code(), true), "Error writing index file: " + name_);
 }
 
-std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::string name,
+std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<platform::File> file, std::string name,
                                            size_t cache_bytes, Place place, KitError* fault) {
   std::unique_ptr<IndexFile> ix(new IndexFile);
   ix->file_ = std::move(file);
@@ -224,12 +229,12 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::stri
     return nullptr;
   };
   uint8_t h[kIndexHeaderSize];
-  const int64_t got = ix->file_->ReadAt(0, h, sizeof h);
-  if (got < 0) {
-    ix->ReadFailure();
+  const platform::Result<size_t> got = ix->file_->ReadAt(0, h, sizeof h);
+  if (!got.Ok()) {
+    ix->ReadFailure(got.GetStatus());
     return fail();
   }
-  if (got < static_cast<int64_t>(sizeof h)) {
+  if (*got < sizeof h) {
     ix->Fail(kErrDiskRead, "Error reading index file: " + ix->name_);
     return fail();
   }
@@ -245,12 +250,12 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::stri
   }
   ix->node_size_ = IndexNodeSize(ix->key_length_);
   ix->io_.assign(ix->node_size_, 0);
-  const int64_t size = ix->file_->Size();
-  if (size < 0) {
-    ix->ReadFailure();
+  const platform::Result<int64_t> size = ix->file_->Size();
+  if (!size.Ok()) {
+    ix->ReadFailure(size.GetStatus());
     return fail();
   }
-  const int64_t records = size / static_cast<int64_t>(ix->node_size_);
+  const int64_t records = *size / static_cast<int64_t>(ix->node_size_);
   if (records > INT32_MAX) {
     ix->Corrupted();
     return fail();
@@ -282,21 +287,21 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::stri
 }
 
 bool IndexFile::ReadNode(int32_t n, uint8_t* out) {
-  const uint8_t* raw = nullptr;
-  int64_t got = 0;
+  platform::Status status;
   if (cache_) {
-    raw = cache_->BlockNode(n);
-    if (!raw) raw = cache_->LoadBlock(*file_, n, node_count_, &got);
+    const uint8_t* raw = cache_->BlockNode(n);
+    if (!raw) raw = cache_->LoadBlock(*file_, n, node_count_, &status);
+    if (raw) {
+      std::memcpy(out, raw, node_size_);
+      return true;
+    }
   } else {
-    got =
+    const platform::Result<size_t> got =
         file_->ReadAt(static_cast<int64_t>(n) * static_cast<int64_t>(node_size_), out, node_size_);
-    if (got == static_cast<int64_t>(node_size_)) return true;
+    if (got.Ok() && *got == node_size_) return true;
+    if (!got.Ok()) status = got.GetStatus();
   }
-  if (raw) {
-    std::memcpy(out, raw, node_size_);
-    return true;
-  }
-  if (got < 0) return ReadFailure();
+  if (!status.Ok()) return ReadFailure(status);
   return Fail(kErrDiskRead, "Error reading index file: " + name_);
 }
 
@@ -320,9 +325,10 @@ bool IndexFile::Put(int32_t n, const Node& node) {
   Node copy = node;
   copy.l.node = n;
   EncodeIndexNode(copy.l, copy.key, key_length_, io_.data());
-  if (!file_->WriteAt(static_cast<int64_t>(n) * static_cast<int64_t>(node_size_), io_.data(),
-                      node_size_)) {
-    return WriteFailure();
+  if (const platform::Status s = file_->WriteAt(
+          static_cast<int64_t>(n) * static_cast<int64_t>(node_size_), io_.data(), node_size_);
+      !s.Ok()) {
+    return WriteFailure(s);
   }
   if (n >= node_count_) node_count_ = n + 1;
   if (cache_) {
@@ -339,7 +345,7 @@ int IndexFile::Compare(const Node& node, const std::string& key) const {
 bool IndexFile::WriteHeader() {
   uint8_t h[kIndexHeaderSize];
   EncodeIndexHeader(header_, h);
-  if (!file_->WriteAt(0, h, sizeof h)) return WriteFailure();
+  if (const platform::Status s = file_->WriteAt(0, h, sizeof h); !s.Ok()) return WriteFailure(s);
   return true;
 }
 
@@ -363,7 +369,7 @@ bool IndexFile::EndChanges(bool sync) {
 }
 
 bool IndexFile::Sync() {
-  if (!file_->Sync()) return WriteFailure();
+  if (const platform::Status s = file_->Sync(); !s.Ok()) return WriteFailure(s);
   return true;
 }
 
@@ -742,10 +748,10 @@ bool IndexFile::CheckInvariants(int32_t data_count, std::string* why,
   const size_t per_chunk = chunk.size() / node_size_;
   for (size_t first = 1; first < count; first += per_chunk) {
     const size_t n = std::min(per_chunk, count - first);
-    const int64_t got =
+    const platform::Result<size_t> got =
         file_->ReadAt(static_cast<int64_t>(first * node_size_), chunk.data(), n * node_size_);
-    if (got < static_cast<int64_t>(n * node_size_)) {
-      if (got < 0) ReadFailure();
+    if (!got.Ok() || *got < n * node_size_) {
+      if (!got.Ok()) ReadFailure(got.GetStatus());
       return bad("unreadable node");
     }
     for (size_t i = 0; i < n; ++i) {

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/dbase/fatal_error.h"
-#include "platform/dbase/file_system.h"
 #include "platform/dbase/index_format.h"
+#include "platform/file_system.h"
 
 namespace zol::dbase {
 
@@ -55,7 +55,7 @@ class IndexFile {
   // name used in error texts. Returns null with the fault set in *fault. A
   // file with its change marker set is returned unchecked, for the caller to
   // rebuild.
-  static std::unique_ptr<IndexFile> Open(std::unique_ptr<File> file, std::string name,
+  static std::unique_ptr<IndexFile> Open(std::unique_ptr<platform::File> file, std::string name,
                                          size_t cache_bytes, Place place, KitError* fault);
 
   const std::string& name() const { return name_; }
@@ -126,8 +126,8 @@ class IndexFile {
   int Compare(const Node& node, const std::string& key) const;
   bool Fail(int number, std::string detail);
   bool Corrupted();
-  bool ReadFailure();
-  bool WriteFailure();
+  bool ReadFailure(const platform::Status& s);
+  bool WriteFailure(const platform::Status& s);
   static Link Opposite(Link toward);
   // The node reached from `from` by following `toward` links to the end, read
   // into `out`; -1 on a fault.
@@ -142,7 +142,7 @@ class IndexFile {
   bool DeleteNode(int32_t d);
   int32_t NewNodeNumber();
 
-  std::unique_ptr<File> file_;
+  std::unique_ptr<platform::File> file_;
   std::string name_;
   Place place_;
   int key_length_ = 0;
