@@ -12,8 +12,6 @@ namespace {
 
 constexpr size_t kHeadBytes = 8;
 constexpr size_t kInlineBytes = 12;
-// The part of the file built in memory at a time.
-constexpr size_t kWindowBytes = 4u << 20;
 
 }  // namespace
 
@@ -36,30 +34,30 @@ bool IndexBuilder::Reserve(size_t n) {
 void IndexBuilder::Add(const char* key) {
   const auto* k = reinterpret_cast<const uint8_t*>(key);
   const size_t L = static_cast<size_t>(L_);
-  Item it{0, 0, static_cast<int32_t>(items_.size() + 1)};
-  for (size_t b = 0; b < kHeadBytes; ++b) it.head = (it.head << 8) | (b < L ? k[b] : 0);
-  for (size_t b = kHeadBytes; b < kInlineBytes; ++b) it.next = (it.next << 8) | (b < L ? k[b] : 0);
-  items_.push_back(it);
+  uint64_t head = 0;
+  uint64_t next = 0;
+  for (size_t b = 0; b < kHeadBytes; ++b) head = (head << 8) | (b < L ? k[b] : 0);
+  for (size_t b = kHeadBytes; b < kInlineBytes; ++b) next = (next << 8) | (b < L ? k[b] : 0);
+  items_.push_back({head, (next << 32) | static_cast<uint64_t>(items_.size() + 1)});
   if (tail_length_ > 0) tails_.insert(tails_.end(), k + kInlineBytes, k + L);
 }
 
 const uint8_t* IndexBuilder::Tail(const Item& it) const {
-  return tails_.data() + static_cast<size_t>(it.record - 1) * tail_length_;
+  return tails_.data() + static_cast<size_t>(it.record() - 1) * tail_length_;
 }
 
 bool IndexBuilder::SameKey(const Item& a, const Item& b) const {
-  return a.head == b.head && a.next == b.next &&
+  return a.head == b.head && a.next() == b.next() &&
          (tail_length_ == 0 || std::memcmp(Tail(a), Tail(b), tail_length_) == 0);
 }
 
 bool IndexBuilder::Less(const Item& a, const Item& b) const {
   if (a.head != b.head) return a.head < b.head;
-  if (a.next != b.next) return a.next < b.next;
-  if (tail_length_ > 0) {
-    const int c = std::memcmp(Tail(a), Tail(b), tail_length_);
-    if (c != 0) return c < 0;
-  }
-  return a.record < b.record;
+  if (tail_length_ == 0) return a.rest < b.rest;
+  if (a.next() != b.next()) return a.next() < b.next();
+  const int c = std::memcmp(Tail(a), Tail(b), tail_length_);
+  if (c != 0) return c < 0;
+  return a.record() < b.record();
 }
 
 void IndexBuilder::KeyOf(const Item& it, uint8_t* out) const {
@@ -68,25 +66,63 @@ void IndexBuilder::KeyOf(const Item& it, uint8_t* out) const {
     out[b] = static_cast<uint8_t>(it.head >> (8 * (kHeadBytes - 1 - b)));
   }
   for (size_t b = kHeadBytes; b < kInlineBytes && b < L; ++b) {
-    out[b] = static_cast<uint8_t>(it.next >> (8 * (kInlineBytes - 1 - b)));
+    out[b] = static_cast<uint8_t>(it.next() >> (8 * (kInlineBytes - 1 - b)));
   }
   if (tail_length_ > 0) std::memcpy(out + kInlineBytes, Tail(it), tail_length_);
 }
 
+namespace {
+
+// Sorts by `less`, taking advantage of a few runs already in order (a log
+// kept in date/time order gives its date/time keys in one run, or in two
+// where the two-digit year passes 99): those are merged, anything else is
+// sorted.
+template <typename Item, typename Less>
+void SortRuns(std::vector<Item>& items, Less less) {
+  constexpr size_t kMaxRuns = 32;
+  std::vector<size_t> starts{0};
+  for (size_t i = 1; i < items.size() && starts.size() <= kMaxRuns; ++i) {
+    if (less(items[i], items[i - 1])) starts.push_back(i);
+  }
+  if (starts.size() > kMaxRuns) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  // Neighbouring runs merged, pair by pair, until one is left.
+  starts.push_back(items.size());
+  auto at = [&](size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
+  while (starts.size() > 2) {
+    std::vector<size_t> next;
+    size_t r = 0;
+    for (; r + 2 < starts.size(); r += 2) {
+      std::inplace_merge(at(starts[r]), at(starts[r + 1]), at(starts[r + 2]), less);
+      next.push_back(starts[r]);
+    }
+    for (; r < starts.size(); ++r) next.push_back(starts[r]);
+    starts = std::move(next);
+  }
+}
+
+}  // namespace
+
 void IndexBuilder::Sort() {
-  auto less = [this](const Item& a, const Item& b) { return Less(a, b); };
-  // A log kept in date/time order gives its date/time keys in order already.
-  if (std::is_sorted(items_.begin(), items_.end(), less)) return;
-  std::sort(items_.begin(), items_.end(), less);
+  if (tail_length_ == 0) {
+    // Keys of up to 12 bytes: the pair of integers is the whole order.
+    SortRuns(items_, [](const Item& a, const Item& b) {
+      return a.head != b.head ? a.head < b.head : a.rest < b.rest;
+    });
+  } else {
+    SortRuns(items_, [this](const Item& a, const Item& b) { return Less(a, b); });
+  }
 }
 
 bool IndexBuilder::Write(platform::File& file, int32_t record_count, const std::string& name,
-                         KitError* fault) const {
+                         KitError* fault, size_t window_bytes) const {
   const size_t node_size = IndexNodeSize(L_);
   const int32_t N = static_cast<int32_t>(items_.size());
   // Records 0 (the header) to the last node.
   const int64_t records = static_cast<int64_t>(std::max(N, 1)) + 1;
-  const int64_t window = std::max<int64_t>(2, static_cast<int64_t>(kWindowBytes / node_size));
+  const int64_t window = std::max<int64_t>(2, static_cast<int64_t>(window_bytes / node_size));
   std::vector<uint8_t> buf;
   uint8_t key[kIndexMaxKeyLength] = {};
 
@@ -94,8 +130,8 @@ bool IndexBuilder::Write(platform::File& file, int32_t record_count, const std::
   h.key_length = L_;
   h.record_count = record_count;
   if (N > 0) {
-    h.first_record = items_.front().record;
-    h.last_record = items_.back().record;
+    h.first_record = items_.front().record();
+    h.last_record = items_.back().record();
   }
   h.at_start = h.first_record == 0 ? 1 : 0;
   h.at_end = h.last_record == 0 ? 1 : 0;
@@ -154,7 +190,7 @@ bool IndexBuilder::Write(platform::File& file, int32_t record_count, const std::
         if (r.n >= first && r.n < last) {
           const Item& it = items_[static_cast<size_t>(mid)];
           KeyOf(it, key);
-          put(r.n, {it.record, r.n, right, left, r.p}, key);
+          put(r.n, {it.record(), r.n, right, left, r.p}, key);
         }
         // The descendants take the numbers before+1 .. before+(hi-lo).
         const int64_t descendants = r.hi - r.lo;

@@ -31,15 +31,21 @@ class IndexBuilder {
   // By key, then by record number. A run already in order is only checked.
   void Sort();
   // Writes the whole file into `file` (which must be empty): the header
-  // with `record_count`, then the tree. False with the fault set.
-  bool Write(platform::File& file, int32_t record_count, const std::string& name,
-             KitError* fault) const;
+  // with `record_count`, then the tree, built in memory `window_bytes` of
+  // the file at a time. False with the fault set.
+  static constexpr size_t kWindowBytes = 4u << 20;
+  bool Write(platform::File& file, int32_t record_count, const std::string& name, KitError* fault,
+             size_t window_bytes = kWindowBytes) const;
 
  private:
+  // Compared as two unsigned integers: key bytes 0-7, then key bytes 8-11
+  // and the record number, so that for keys of up to 12 bytes the order of
+  // the pair is the order of (key, record number).
   struct Item {
-    uint64_t head;  // key bytes 0-7, big-endian (blank-padded keys compare right)
-    uint32_t next;  // key bytes 8-11
-    int32_t record;
+    uint64_t head;  // key bytes 0-7, big-endian, zeros past the key
+    uint64_t rest;  // key bytes 8-11 big-endian, then the record number
+    uint32_t next() const { return static_cast<uint32_t>(rest >> 32); }
+    int32_t record() const { return static_cast<int32_t>(rest & 0xFFFFFFFFu); }
   };
   bool Less(const Item& a, const Item& b) const;
   bool SameKey(const Item& a, const Item& b) const;

@@ -14,18 +14,23 @@ constexpr size_t kCheckChunk = 4u << 20;
 
 }  // namespace
 
-// The node cache: decoded nodes in sets of kWays slots, a node's set chosen
-// by a hash of its number, the least recently used slot of a set given to a
-// newcomer. It starts small and doubles while it fills, up to its budget, so
-// a small index costs little and a large one at most the budget. Beside it,
-// a few raw blocks of consecutive nodes: a miss reads a whole block, and the
-// nodes the next steps of a descent need are mostly in it.
+// The node cache: decoded nodes in sets of four slots, a node's set chosen
+// by its number (eight neighbouring numbers in neighbouring sets, so that
+// the nodes at the foot of a descent lie close together in memory as in
+// the file). Each slot carries a mark that a hit sets; a newcomer takes an
+// unmarked slot, and when all four are marked the marks of the set are
+// cleared (not recently used). A slot is 32 bytes for keys of up to 12
+// bytes, a set two cache lines. The table starts small and doubles
+// whenever a set overflows, up to its budget, so a small index costs
+// little and a large one at most the budget. Beside it, a few raw blocks
+// of consecutive nodes: a miss reads a whole block, and the nodes the next
+// steps of a descent need are mostly in it.
 class IndexFile::NodeCache {
  public:
   NodeCache(int key_length, size_t node_size, size_t budget, int32_t node_count)
       : L_(static_cast<size_t>(key_length)),
         node_size_(node_size),
-        stride_((sizeof(Head) + L_ + 7) / 8 * 8),
+        stride_((sizeof(Head) + L_ + 31) / 32 * 32),
         block_nodes_(std::max<int32_t>(1, static_cast<int32_t>(kBlockBytes / node_size))) {
     max_bits_ = 0;
     while ((static_cast<size_t>(kWays) * stride_ << (max_bits_ + 1)) <= budget) ++max_bits_;
@@ -40,52 +45,49 @@ class IndexFile::NodeCache {
     uint8_t* set = SetOf(n);
     for (int w = 0; w < kWays; ++w) {
       Head* h = HeadAt(set, w);
-      if (h->node == n) {
-        h->used = ++clock_;
-        *l = h->l;
-        std::memcpy(key, KeyAt(set, w), L_);
-        return true;
-      }
+      if ((h->tag & kNodeBits) != static_cast<uint32_t>(n)) continue;
+      // Marked once; a hit on a marked slot writes nothing.
+      if ((h->tag & kRecent) == 0) h->tag |= kRecent;
+      *l = {h->record, n, h->right, h->left, h->parent};
+      std::memcpy(key, KeyAt(set, w), L_);
+      return true;
     }
     return false;
   }
 
   void Store(int32_t n, const IndexNodeLinks& l, const uint8_t* key) {
     uint8_t* set = SetOf(n);
-    int victim = -1;
-    for (int w = 0; w < kWays; ++w) {
-      const Head* h = HeadAt(set, w);
-      if (h->node == n) {
-        victim = w;
-        break;
-      }
-      if (h->node == 0 && victim < 0) victim = w;
+    int way = -1;
+    for (int w = 0; w < kWays && way < 0; ++w) {
+      if ((HeadAt(set, w)->tag & kNodeBits) == static_cast<uint32_t>(n)) way = w;
     }
-    if (victim < 0 && !growing_ && bits_ < max_bits_ &&
-        filled_ * 2 >= (static_cast<size_t>(kWays) << bits_)) {
+    for (int w = 0; w < kWays && way < 0; ++w) {
+      if (HeadAt(set, w)->tag == 0) way = w;
+    }
+    if (way < 0 && !growing_ && bits_ < max_bits_) {
       Allocate(bits_ + 1);
       Store(n, l, key);
       return;
     }
-    if (victim < 0) {
-      victim = 0;
-      for (int w = 1; w < kWays; ++w) {
-        if (HeadAt(set, w)->used < HeadAt(set, victim)->used) victim = w;
+    if (way < 0) {
+      for (int w = 0; w < kWays && way < 0; ++w) {
+        if ((HeadAt(set, w)->tag & kRecent) == 0) way = w;
+      }
+      if (way < 0) {
+        for (int w = 0; w < kWays; ++w) HeadAt(set, w)->tag &= kNodeBits;
+        way = 0;
       }
     }
-    Head* h = HeadAt(set, victim);
-    if (h->node == 0) ++filled_;
-    h->node = n;
-    h->used = ++clock_;
-    h->l = l;
-    std::memcpy(KeyAt(set, victim), key, L_);
+    Head* h = HeadAt(set, way);
+    *h = {static_cast<uint32_t>(n) | kRecent, l.record, l.right, l.left, l.parent};
+    std::memcpy(KeyAt(set, way), key, L_);
   }
 
   // The raw bytes of node n when one of the blocks holds it.
   const uint8_t* BlockNode(int32_t n) {
     for (Block& b : blocks_) {
       if (b.first > 0 && n >= b.first && n < b.first + b.count) {
-        b.used = ++clock_;
+        b.used = ++block_clock_;
         return b.bytes.data() + static_cast<size_t>(n - b.first) * node_size_;
       }
     }
@@ -114,7 +116,7 @@ class IndexFile::NodeCache {
     }
     b->first = first;
     b->count = static_cast<int32_t>(*got / node_size_);
-    b->used = ++clock_;
+    b->used = ++block_clock_;
     if (n >= first + b->count) return nullptr;
     return b->bytes.data() + static_cast<size_t>(n - first) * node_size_;
   }
@@ -137,10 +139,15 @@ class IndexFile::NodeCache {
   static constexpr int32_t kStartSlots = 4096;
   static constexpr size_t kBlockBytes = 4096;
   static constexpr int kBlocks = 8;
+  static constexpr uint32_t kRecent = 0x80000000u;  // used since the set's marks were cleared
+  static constexpr uint32_t kNodeBits = 0x7FFFFFFFu;
+  static constexpr std::align_val_t kLine{64};
   struct Head {
-    int32_t node = 0;  // 0: empty
-    uint32_t used = 0;
-    IndexNodeLinks l;
+    uint32_t tag = 0;  // node number and kRecent; 0: empty
+    int32_t record = 0;
+    int32_t right = 0;
+    int32_t left = 0;
+    int32_t parent = 0;
   };
   struct Block {
     int32_t first = 0;  // 0: empty
@@ -148,10 +155,19 @@ class IndexFile::NodeCache {
     uint32_t used = 0;
     std::vector<uint8_t> bytes;
   };
+  struct Free {
+    void operator()(uint8_t* p) const { ::operator delete[](p, kLine); }
+  };
 
   uint8_t* SetOf(int32_t n) {
-    const uint64_t h = static_cast<uint64_t>(static_cast<uint32_t>(n)) * 0x9E3779B97F4A7C15ull;
-    const size_t set = bits_ == 0 ? 0 : static_cast<size_t>(h >> (64 - bits_));
+    const uint32_t u = static_cast<uint32_t>(n);
+    size_t set;
+    if (bits_ <= 3) {
+      set = u & ((1u << bits_) - 1);
+    } else {
+      const uint64_t h = static_cast<uint64_t>(u >> 3) * 0x9E3779B97F4A7C15ull;
+      set = (static_cast<size_t>(h >> (64 - (bits_ - 3))) << 3) | (u & 7);
+    }
     return mem_.get() + set * kWays * stride_;
   }
   Head* HeadAt(uint8_t* set, int w) {
@@ -163,25 +179,19 @@ class IndexFile::NodeCache {
 
   // (Re)makes the table with 2^bits sets, keeping what it holds.
   void Allocate(int bits) {
-    std::unique_ptr<uint8_t[]> old = std::move(mem_);
+    std::unique_ptr<uint8_t[], Free> old = std::move(mem_);
     const size_t old_slots = old ? static_cast<size_t>(kWays) << bits_ : 0;
     const size_t slots = static_cast<size_t>(kWays) << bits;
-    mem_.reset(new uint8_t[slots * stride_]);
+    mem_.reset(static_cast<uint8_t*>(::operator new[](slots* stride_, kLine)));
     for (size_t i = 0; i < slots; ++i) new (mem_.get() + i * stride_) Head();
     bits_ = bits;
-    filled_ = 0;
     growing_ = true;
     for (size_t i = 0; i < old_slots; ++i) {
       uint8_t* slot = old.get() + i * stride_;
       const Head* h = std::launder(reinterpret_cast<Head*>(slot));
-      if (h->node == 0) continue;
-      const uint32_t used = h->used;
-      Store(h->node, h->l, slot + sizeof(Head));
-      // Keep the slot's age.
-      uint8_t* set = SetOf(h->node);
-      for (int w = 0; w < kWays; ++w) {
-        if (HeadAt(set, w)->node == h->node) HeadAt(set, w)->used = used;
-      }
+      if (h->tag == 0) continue;
+      const auto n = static_cast<int32_t>(h->tag & kNodeBits);
+      Store(n, {h->record, n, h->right, h->left, h->parent}, slot + sizeof(Head));
     }
     growing_ = false;
   }
@@ -192,10 +202,9 @@ class IndexFile::NodeCache {
   int32_t block_nodes_;
   int bits_ = 0;
   int max_bits_ = 0;
-  size_t filled_ = 0;
   bool growing_ = false;
-  uint32_t clock_ = 0;
-  std::unique_ptr<uint8_t[]> mem_;
+  uint32_t block_clock_ = 0;
+  std::unique_ptr<uint8_t[], Free> mem_;
   std::array<Block, kBlocks> blocks_;
 };
 

@@ -37,7 +37,7 @@ struct IndexEntry {
 };
 
 // The node cache's default size per open index.
-inline constexpr size_t kDefaultIndexCacheBytes = 8u << 20;
+inline constexpr size_t kDefaultIndexCacheBytes = 16u << 20;
 
 class IndexFile {
  public:

@@ -387,11 +387,20 @@ bool Workspace::LoadRecord(Area& a, int32_t record) {
   if (*got < a.raw.size()) {
     return Fail(kErrDiskRead, "Error reading data file: " + a.name);
   }
+  return TakeRecord(a, record);
+}
+
+bool Workspace::TakeRecord(Area& a, int32_t record) {
   DecodeInto(a.layout, a.var, a.raw.data());
   a.recno = record;
   a.eof = a.bof = false;
   a.cur_node = 0;
   return TakeKeys(a);
+}
+
+bool Workspace::TakeWritten(Area& a, int32_t record, const std::vector<uint8_t>& rec) {
+  std::memcpy(a.raw.data(), rec.data(), a.raw.size());
+  return TakeRecord(a, record);
 }
 
 void Workspace::LoadBlank(Area& a) {
@@ -502,7 +511,7 @@ bool Workspace::Append() {
   a.layout.header.record_count = static_cast<uint32_t>(R);
   if (a.batch) {
     a.batch_changed = true;
-    return LoadRecord(a, R);
+    return TakeWritten(a, R, rec);
   }
   if (!WriteDbfHeader(a)) {
     a.layout.header.record_count = static_cast<uint32_t>(R - 1);
@@ -513,7 +522,7 @@ bool Workspace::Append() {
   // power loss leaves behind the data file carries its change marker.
   if (any_index && !WriteIndexHeaders(a)) return false;
   if (!SyncArea(a, true, false)) return false;
-  return LoadRecord(a, R);
+  return TakeWritten(a, R, rec);
 }
 
 bool Workspace::WriteIndexHeaders(Area& a) {
@@ -559,12 +568,12 @@ bool Workspace::Replace() {
   }
   if (a.batch) {
     a.batch_changed = true;
-    return LoadRecord(a, R);
+    return TakeWritten(a, R, rec);
   }
   if (!WriteDbfHeader(a)) return false;
   if (changed_any && !WriteIndexHeaders(a)) return false;
   if (!SyncArea(a, true, false)) return false;
-  return LoadRecord(a, R);
+  return TakeWritten(a, R, rec);
 }
 
 namespace {

@@ -223,6 +223,11 @@ class Workspace {
   DbfDate Today() const;
 
   bool LoadRecord(Area& a, int32_t record);
+  // Makes the record in a.raw the current one: the record variable, the
+  // position and the index keys follow it.
+  bool TakeRecord(Area& a, int32_t record);
+  // The same for a record just written from `rec`, without reading it back.
+  bool TakeWritten(Area& a, int32_t record, const std::vector<uint8_t>& rec);
   void LoadBlank(Area& a);
   void EncodeVar(Area& a, std::vector<uint8_t>& out) const;
   bool TakeKeys(Area& a);
