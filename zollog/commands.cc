@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -142,7 +140,8 @@ struct Station {
 
 Station LoadStation(Environment& env) {
   Station s;
-  config::ReadConfigFile(s.cfg, config::kConfigFileName);
+  // No ZOL.CFG: the settings' defaults, as ZOL itself takes them.
+  config::ReadConfigFile(env.files, s.cfg, config::kConfigFileName).IgnoreError();
   for (const std::string& note : config::ClampConfig(s.cfg)) {
     env.err << kProgram << ": ZOL.CFG: " << note << "\n";
   }
@@ -204,36 +203,18 @@ std::string CreatedTimestamp(int64_t utc) {
   return buf;
 }
 
-// Writes `bytes` as the whole of `path`: beside it first, then renamed over
-// it, so that a failure leaves what was there.
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* why) {
-  const fs::path target(path);
-  const fs::path tmp = target.parent_path() / (target.filename().string() + ".zollog-tmp");
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      *why = "cannot write " + path;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    *why = "cannot write " + path + ": " + ec.message();
-    return false;
-  }
-  return true;
+// Writes `bytes` as the whole of `path`, or leaves what was there.
+bool WriteWholeFile(Environment& env, const std::string& path, const std::string& bytes,
+                    std::string* why) {
+  const platform::Status s = platform::ReplaceWholeFile(env.files, path, bytes);
+  if (!s.Ok()) *why = "cannot write " + path + ": " + s.Text();
+  return s.Ok();
 }
 
 std::optional<DecodedLogbook> ReadLogbook(const Station& s, Environment& env, bool must_exist,
                                           int* status) {
   std::string why;
-  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, false, env.clock, &why);
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(env.files, s.names, false, env.clock, &why);
   if (!snap) {
     env.err << kProgram << ": " << why << "\n";
     *status = kExitUsage;
@@ -347,7 +328,7 @@ int RunExport(const Options& o, Environment& env) {
     }
   } else {
     std::string why;
-    if (!WriteWholeFile(o.output, text, &why)) {
+    if (!WriteWholeFile(env, o.output, text, &why)) {
       env.err << kProgram << ": " << why << "\n";
       return kExitUsage;
     }
@@ -364,16 +345,14 @@ int RunImport(const Options& o, Environment& env) {
   std::optional<TimeBasis> basis = BasisOf(o, s, env, &status);
   if (!basis) return status;
 
-  std::ifstream in(o.input, std::ios::binary);
-  if (!in) {
-    env.err << kProgram << ": cannot open " << o.input_shown << "\n";
+  platform::Result<std::string> read = platform::ReadWholeFile(env.files, o.input);
+  if (!read.Ok()) {
+    const bool there = env.files.Kind(o.input) == platform::FileKind::kFile;
+    env.err << kProgram << (there ? ": cannot read " : ": cannot open ") << o.input_shown << ": "
+            << read.GetStatus().Text() << "\n";
     return kExitUsage;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    env.err << kProgram << ": cannot read " << o.input_shown << "\n";
-    return kExitUsage;
-  }
+  const std::string text = std::move(*read);
   AdifFile file;
   if (LooksLikeAdx(text)) {
     std::string why;
@@ -465,7 +444,7 @@ int RunImport(const Options& o, Environment& env) {
 int RunCheck(const Options&, Environment& env) {
   const Station s = LoadStation(env);
   std::string why;
-  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, true, env.clock, &why);
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(env.files, s.names, true, env.clock, &why);
   if (!snap) {
     env.err << kProgram << ": " << why << "\n";
     return kExitUsage;
@@ -496,7 +475,7 @@ int RunReindex(const Options&, Environment& env) {
   int status = kExitDone;
   std::optional<platform::StationLock> lock = TakeLock(env, &status);
   if (!lock) return status;
-  if (!platform::DosFileExists(s.names.dbf)) {
+  if (!platform::DosFileExists(env.files, s.names.dbf)) {
     env.err << kProgram << ": there is no logbook " << s.names.dbf << " in "
             << fs::current_path().string() << "\n";
     return kExitUsage;

@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/dbase/dbf_format.h"
+#include "platform/file_system.h"
 #include "zollog/contact_mapping.h"
 
 namespace zol::zollog {
@@ -44,8 +45,8 @@ struct LogbookSnapshot {
 // readings in a row agree, waiting a little between tries (on `clock`).
 // Nothing, with the reason, when a file cannot be read or the files kept
 // changing.
-std::optional<LogbookSnapshot> ReadSnapshot(const LogbookNames& names, bool indexes,
-                                            platform::Clock& clock, std::string* why);
+std::optional<LogbookSnapshot> ReadSnapshot(platform::FileSystem& files, const LogbookNames& names,
+                                            bool indexes, platform::Clock& clock, std::string* why);
 
 // The data file decoded: its layout, and the records it holds (the header's
 // count, or fewer when the file ends before them).

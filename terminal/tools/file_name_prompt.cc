@@ -27,7 +27,7 @@ FileNameAnswer FileNamePrompt(Zol& z, int col, int row, std::string_view text, s
   if (code == forms::kReadEscape || code == forms::kReadQuit) {
     answer.Cancelled = true;
   } else if (code == forms::kReadExitKey && kit.LastKey().Is('?')) {
-    name = forms::PickFile(kit, "*.*").Path();
+    name = forms::PickFile(kit, z.files, "*.*").Path();
     if (name.size() > kFileNameField) name.resize(kFileNameField);
   }
   answer.Name = std::move(name);

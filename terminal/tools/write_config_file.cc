@@ -12,8 +12,9 @@ namespace {
 constexpr size_t kNameField = 24;
 }
 
-WriteConfigResult WriteConfigFile(forms::FormKit& kit, const config::StationConfig& cfg,
-                                  int aux_line, uint8_t prompt_attr) {
+WriteConfigResult WriteConfigFile(forms::FormKit& kit, platform::FileSystem& files,
+                                  const config::StationConfig& cfg, int aux_line,
+                                  uint8_t prompt_attr) {
   std::string name(config::kConfigFileName);
   kit.SetPickWindow({10, 5, 25, 22, forms::Frame::Single, "Files"});
 
@@ -29,7 +30,7 @@ WriteConfigResult WriteConfigFile(forms::FormKit& kit, const config::StationConf
   kit.SetColours(kit_colours);
 
   if (code == forms::kReadExitKey && kit.LastKey().Is('?')) {
-    name = forms::PickFile(kit, "*.*").Path();
+    name = forms::PickFile(kit, files, "*.*").Path();
     if (name.size() > kNameField) name.resize(kNameField);
   }
 
@@ -39,7 +40,10 @@ WriteConfigResult WriteConfigFile(forms::FormKit& kit, const config::StationConf
   screen.Write("Writing File " + name);
 
   WriteConfigResult result{name, false};
-  if (!name.empty()) result.Written = config::WriteConfigText(cfg, platform::ResolveDosName(name));
+  if (!name.empty()) {
+    result.Written =
+        config::WriteConfigText(files, cfg, platform::ResolveDosName(files, name)).Ok();
+  }
   return result;
 }
 

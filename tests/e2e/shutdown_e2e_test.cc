@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -22,6 +22,7 @@
 
 #include "e2e/pty_program.h"
 #include "e2e/station.h"
+#include "fakes/real_files.h"
 
 namespace zol::e2e {
 namespace {
@@ -115,9 +116,8 @@ std::vector<std::string> LockFilesOf(pid_t pid) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(kLockDir, ec)) {
     if (!entry.path().filename().string().starts_with("LCK..")) continue;
-    std::ifstream in(entry.path());
-    long named = 0;
-    if (in >> named && named == pid) found.push_back(entry.path().string());
+    const std::string text = zol::testing::FileText(entry.path()).value_or("");
+    if (std::atol(text.c_str()) == pid) found.push_back(entry.path().string());
   }
   return found;
 }

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 
 namespace zol::e2e {
@@ -25,12 +25,7 @@ Station::~Station() {
   fs::remove_all(dir_, ec);
 }
 
-std::string Station::Transcript() const {
-  std::ifstream in(transcript_, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Station::Transcript() const { return zol::testing::FileText(transcript_).value_or(""); }
 
 ::testing::AssertionResult Station::StartSimulator(const std::vector<std::string>& args) {
   if (bin_dir_.empty()) return ::testing::AssertionFailure() << "ZOL_BIN_DIR is not set";

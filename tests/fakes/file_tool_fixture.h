@@ -1,18 +1,15 @@
-// A terminal over fakes in a fresh temporary folder, for the tests of the
-// file keys (message files, history save, capture, file transmit): key
-// scripts through the key dispatch, files read back whole, and snapshots of
-// a row while a timed notice is up. Tests only.
+// A terminal over fakes and files in memory, for the tests of the file keys
+// (message files, history save, capture, file transmit): key scripts
+// through the key dispatch, files put and read back whole, faults armed on
+// the file system (`files`), and snapshots of a row while a timed notice is
+// up. Tests only.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <system_error>
+#include <vector>
 
-#include "fakes/temp_folder.h"
 #include "fakes/terminal_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
@@ -22,17 +19,7 @@ namespace zol::terminal {
 
 class FileToolTest : public TerminalFixture {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = testing::MakeTempFolder("zol_files");
-    std::filesystem::current_path(dir_);
-    Start(OperatingMode::Ascii, TrState::Receive);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void SetUp() override { Start(OperatingMode::Ascii, TrState::Receive); }
 
   void Start(OperatingMode mode, TrState tr) {
     z.ts.Mode = mode;
@@ -51,15 +38,11 @@ class FileToolTest : public TerminalFixture {
   static std::string Answer(std::string_view name) {
     return std::string(1, '\x19') + std::string(name) + "\r";  // Ctrl-Y empties the field
   }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  void Put(const std::string& name, const std::string& bytes) { memory.PutText(name, bytes); }
+  // The file's bytes; "" when there is none.
+  std::string Slurp(const std::string& name) const { return memory.Text(name).value_or(""); }
+  // Every file there is, sorted.
+  std::vector<std::string> Files() const { return memory.Paths(); }
   // Columns from..80 of a row as it is `after_ms` from now (a notice that is
   // shown during a wait and taken away afterwards).
   void SnapshotRow(int row, int from_col, int64_t after_ms = 1) {
@@ -73,10 +56,6 @@ class FileToolTest : public TerminalFixture {
   }
 
   std::string snapshot;
-  std::filesystem::path dir_;
-
- private:
-  std::filesystem::path old_;
 };
 
 }  // namespace zol::terminal

@@ -1,8 +1,9 @@
 // A terminal over fakes for the terminal's unit tests: a fake clock, a
-// scripted keyboard, a fake serial port that can play the TNC's echo, and the
-// screen model. The region colours are all different, so that a test can
-// tell from an attribute byte which region's colours a cell carries.
-// Tests only.
+// scripted keyboard, a fake serial port that can play the TNC's echo, the
+// screen model, and files in memory (`memory`) behind a file system that
+// fails when a test arms a fault (`files`), with the kit's work areas on it. The region colours are
+// all different, so that a test can tell from an attribute byte which region's colours a cell
+// carries. Tests only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
 #include "fakes/fake_serial_port.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/throwing_halt.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/screen.h"
@@ -159,7 +163,11 @@ class TerminalFixture : public ::testing::Test {
   platform::TextScreen screen;
   BellCountingDisplay display;
   platform::Console console{screen, display, keys, clock};
-  Zol z{console, serial};
+  testing::MemoryFileSystem memory;
+  testing::FaultyFileSystem files{memory};
+  testing::ThrowingHalt halt;
+  dbase::Workspace db{files, clock, halt};
+  Zol z{console, serial, files, db};
 };
 
 }  // namespace zol::terminal

@@ -1,6 +1,8 @@
 // ZolHarness: a Zol over fakes (a fake clock, a scripted keyboard, a console
-// over a display that shows nothing, a scripted serial port), for tests of
-// the terminal's parts. Use it as a base of a test fixture:
+// over a display that shows nothing, a scripted serial port, files in memory
+// (`memory`) behind a file system that fails when a test arms a fault
+// (`files`), with the kit's work areas on it), for tests of the terminal's
+// parts. Use it as a base of a test fixture:
 //
 //   class MyTest : public ::testing::Test, protected testing::ZolHarness {};
 //
@@ -17,6 +19,9 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
 #include "fakes/fake_serial_port.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/throwing_halt.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/screen.h"
@@ -83,7 +88,11 @@ struct ZolHarness {
   platform::TextScreen screen;
   platform::Console console{screen, display, keys, clock};
   FakeSerialPort serial;
-  terminal::Zol z{console, serial};
+  MemoryFileSystem memory;
+  FaultyFileSystem files{memory};
+  ThrowingHalt halt;
+  dbase::Workspace db{files, clock, halt};
+  terminal::Zol z{console, serial, files, db};
 };
 
 }  // namespace zol::testing
