@@ -3,7 +3,7 @@
 // before every wait, and now and then while the program is busy polling.
 //
 // Built once at start-up from the injected services; tests build it over a
-// NullDisplay, a scripted keyboard and a fake clock.
+// display that shows nothing, a scripted keyboard and a fake clock.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
+#include "fakes/null_display.h"
 
 namespace zol::platform {
 namespace {
@@ -18,7 +19,7 @@ class ConsoleStopTest : public ::testing::Test {
  protected:
   ConsoleStopTest() { console_.SetStopSource(&stop_); }
   TextScreen screen_;
-  NullDisplay display_;
+  testing::NullDisplay display_;
   testing::FakeKeyboard keys_;
   testing::FakeClock clock_;
   Console console_{screen_, display_, keys_, clock_};

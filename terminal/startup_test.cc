@@ -10,9 +10,9 @@
 #include "fakes/fake_keyboard.h"
 #include "fakes/fake_serial_port.h"
 #include "fakes/fake_tnc.h"
+#include "fakes/null_display.h"
 #include "fakes/temp_folder.h"
 #include "platform/console.h"
-#include "platform/display.h"
 
 namespace zol::terminal {
 namespace {
@@ -31,7 +31,7 @@ class StartUpTest : public testing::InTempFolderTest {
   testing::FakeKeyboard keys;
   testing::FakeSerialPort serial;
   platform::TextScreen screen;
-  platform::NullDisplay display;
+  testing::NullDisplay display;
   platform::Console console{screen, display, keys, clock};
   Zol z{console, serial};
 };

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fakes/terminal_fixture.h"
+#include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/receive_window.h"
@@ -16,9 +16,10 @@ namespace {
 namespace scan = platform::scan;
 using config::ScreenRegion;
 
-class HelpTest : public TerminalFixture {
+class HelpTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
   HelpTest() {
+    UseDistinctColours();
     // Three recognisable pages in the Help attribute.
     for (int p = 0; p < 3; ++p) {
       auto& page = z.images.HelpPage[p];

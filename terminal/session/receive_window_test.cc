@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/terminal_fixture.h"
+#include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/scroll_back_viewer.h"
@@ -18,9 +18,10 @@ namespace {
 namespace scan = platform::scan;
 using config::ScreenRegion;
 
-class ReceiveTest : public TerminalFixture {
+class ReceiveTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
   ReceiveTest() {
+    UseDistinctColours();
     z.ts.Mode = OperatingMode::Packet;
     z.ts.Tr = TrState::Duplex;
     ResetScreen(z);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/terminal_fixture.h"
+#include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/receive_window.h"
 #include "terminal/session/transmit.h"
@@ -19,9 +19,10 @@ namespace scan = platform::scan;
 // A full scroll-back: 1003 lines received, so the history holds lines
 // 4-1003 (ordinals 1-1000) and has wrapped. Every line is "L<n> qrz",
 // but for the lines given their own text.
-class ScrollBackSearchTest : public TerminalFixture {
+class ScrollBackSearchTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
   ScrollBackSearchTest() {
+    UseDistinctColours();
     z.ts.Mode = OperatingMode::Packet;
     z.ts.Tr = TrState::Duplex;
     ResetScreen(z);

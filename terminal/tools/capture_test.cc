@@ -19,7 +19,7 @@ class CaptureTest : public FileToolTest {
   void Receive(std::string_view text) {
     for (char c : text) ShowReceivedChar(z, static_cast<uint8_t>(c));
   }
-  std::string Indicator() { return RowText(z.cfg.AuxLine, kCaptureCol, 10); }
+  std::string Indicator() { return RowFrom(z.cfg.AuxLine, kCaptureCol, 10); }
 };
 
 TEST_F(CaptureTest, AltCCapturesEndedLinesUntilAltCAgain) {
@@ -74,7 +74,7 @@ TEST_F(CaptureTest, AFileThatCannotBeCreatedRingsThreeTimesForOneSecond) {
   EXPECT_EQ(clock.MonotonicMs() - start, 1000);
   EXPECT_EQ(Bells() - bells, 3);
   EXPECT_FALSE(z.ts.CaptureOn);
-  EXPECT_EQ(RowText(z.cfg.StatusLine, 1, 6), "ASCII ");
+  EXPECT_EQ(RowFrom(z.cfg.StatusLine, 1, 6), "ASCII ");
 }
 
 TEST_F(CaptureTest, AFailedWriteEndsCaptureWithAMessageAndTheTerminalGoesOn) {
