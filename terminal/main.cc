@@ -17,9 +17,9 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/dbase/fatal_error.h"
-#include "platform/dbase/file_system.h"
 #include "platform/dbase/workspace.h"
 #include "platform/event_waiter.h"
+#include "platform/file_system.h"
 #include "platform/stop_source.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
@@ -42,6 +42,9 @@ class ProgramHalt final : public dbase::FatalErrorHandler {
     serial_.ClosePort();
     std::string report;
     for (const std::string& line : lines) report += line + "\r\n";
+    if (error_number == dbase::kErrCorruptedIndex || error_number == dbase::kErrIndexVersion) {
+      report += "Run \"zollog reindex\" in the station folder to build the indexes afresh.\r\n";
+    }
     session_.PrintAfterRestore(report);
     session_.Restore();
     std::exit(error_number);
@@ -134,7 +137,7 @@ int Run(int argc, char** argv) {
   waiter.SetSerialPort(&serial);
 
   ProgramHalt halt(*session, serial);
-  dbase::PosixFileSystem db_files;
+  platform::PosixFileSystem db_files;
   dbase::Workspace db(db_files, clock, halt);
 
   terminal::Zol z(console, serial);
