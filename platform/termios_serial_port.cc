@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process_info.h"
+
 namespace zol::platform {
 namespace {
 
@@ -89,13 +91,6 @@ speed_t SpeedConstant(int baud) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-std::string ProcessName(pid_t pid) {
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  if (!comm || !std::getline(comm, name)) return "";
-  return name;
-}
-
 std::string GroupName(gid_t gid) {
   std::vector<char> buf(16384);
   group grp{};
@@ -104,29 +99,6 @@ std::string GroupName(gid_t gid) {
     return found->gr_name;
   }
   return std::to_string(gid);
-}
-
-// The process holding a flock() on the file `st` describes, from /proc/locks;
-// 0 when it cannot be told.
-pid_t FlockHolder(const struct stat& st) {
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    if (line.find("->") != std::string::npos) continue;  // A waiter, not a holder.
-    char type[16] = {};
-    int pid = 0;
-    unsigned maj = 0, min = 0;
-    unsigned long ino = 0;
-    if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %d %x:%x:%lu", type, &pid, &maj, &min, &ino) !=
-        5) {
-      continue;
-    }
-    if (std::string_view(type) == "FLOCK" && ino == st.st_ino && maj == major(st.st_dev) &&
-        min == minor(st.st_dev) && pid > 0) {
-      return pid;
-    }
-  }
-  return 0;
 }
 
 // The PID a UUCP lock file names: ten-character ASCII, or the old 4-byte
@@ -576,6 +548,8 @@ void TermiosSerialPort::ReceiveLoop() {
     const ssize_t n = read(fd_, buf, room);
     if (n > 0) {
       for (ssize_t i = 0; i < n; ++i) ring_.Store(buf[i]);
+      device_reads_.fetch_add(1, std::memory_order_release);
+      bytes_read_.fetch_add(static_cast<uint64_t>(n), std::memory_order_release);
       SignalWake();
       continue;
     }

@@ -112,6 +112,20 @@ class TermiosSerialPort final : public SerialPort {
   // The speed the device was set to, and whether hardware handshake took.
   int Baud() const { return baud_; }
   bool HardwareHandshake() const { return hardware_handshake_; }
+  // What the receive thread has read from the device since the port was
+  // built, in how many reads: its batching made visible to the tests (one
+  // read per refill of the ring, not one per byte taken). Any thread; the
+  // reads count already holds the read that brought the bytes counted.
+  struct ReadCounts {
+    uint64_t reads = 0;
+    uint64_t bytes = 0;
+  };
+  ReadCounts DeviceReadCounts() const {
+    ReadCounts c;
+    c.bytes = bytes_read_.load(std::memory_order_acquire);
+    c.reads = device_reads_.load(std::memory_order_acquire);
+    return c;
+  }
 
  private:
   bool Fail(std::string reason);
@@ -140,6 +154,8 @@ class TermiosSerialPort final : public SerialPort {
   std::atomic<bool> wake_pending_{false};
   std::atomic<bool> waiting_for_room_{false};
   std::atomic<bool> hung_up_{false};
+  std::atomic<uint64_t> device_reads_{0};
+  std::atomic<uint64_t> bytes_read_{0};
   std::thread receiver_;
 };
 

@@ -59,6 +59,18 @@ std::string Receive(TermiosSerialPort& port, size_t n) {
   return got;
 }
 
+// Polls `done` until it holds, for at most 10 s (a loaded machine may hold the
+// receive thread off for a while); whether it held.
+template <typename Pred>
+bool Eventually(Pred done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return true;
+}
+
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
@@ -168,36 +180,31 @@ TEST_F(TermiosSerialPortTest, FullRingLeavesTheRestWaitingInTheSystemAndLosesNot
   for (size_t i = 0; i < kSent; ++i) data += static_cast<char>((i * 7) % 251);
   ASSERT_TRUE(pty_.WriteMaster(data));
 
+  auto queued = [&] {
+    int n = -1;
+    return ioctl(pty_.SlaveFd(), FIONREAD, &n) == 0 ? n : -1;
+  };
+
   // Nothing is taken yet: the receive thread fills the ring (4095 bytes) and
   // leaves the rest in the device's input queue.
-  int queued = -1;
-  for (int i = 0; i < 500; ++i) {
-    ASSERT_EQ(ioctl(pty_.SlaveFd(), FIONREAD, &queued), 0);
-    if (queued == static_cast<int>(kSent - ReceiveRing::kCapacity)) break;
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  EXPECT_EQ(queued, static_cast<int>(kSent - ReceiveRing::kCapacity));
+  ASSERT_TRUE(Eventually([&] { return port.DeviceReadCounts().bytes == ReceiveRing::kCapacity; }))
+      << port.DeviceReadCounts().bytes;
+  ASSERT_TRUE(Eventually([&] { return queued() == int{kSent - ReceiveRing::kCapacity}; }))
+      << queued();
+  const uint64_t fill_reads = port.DeviceReadCounts().reads;
 
-  // Taking a few bytes leaves the queue alone: the thread reads again only
-  // once half the ring is free, and then takes as much as fits.
+  // Taking bytes leaves the device alone until half the ring is free; the
+  // thread then reads once and takes as much as fits: the 1905 waiting bytes
+  // fit in the 2048 now free.
   std::string got;
-  const int before = queued;
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(port.ReceiveAvailable());
-    got += static_cast<char>(port.ReceiveByte());
-  }
-  std::this_thread::sleep_for(milliseconds(50));
-  ASSERT_EQ(ioctl(pty_.SlaveFd(), FIONREAD, &queued), 0);
-  EXPECT_EQ(queued, before);
   while (got.size() < TermiosSerialPort::kRoomToRefill) {
     ASSERT_TRUE(port.ReceiveAvailable());
     got += static_cast<char>(port.ReceiveByte());
   }
-  for (int i = 0; i < 500 && queued != 0; ++i) {
-    std::this_thread::sleep_for(milliseconds(2));
-    ioctl(pty_.SlaveFd(), FIONREAD, &queued);
-  }
-  EXPECT_EQ(queued, 0);  // 1905 waiting bytes fit in the 2048 now free
+  ASSERT_TRUE(Eventually([&] { return port.DeviceReadCounts().bytes == kSent; }))
+      << port.DeviceReadCounts().bytes;
+  EXPECT_EQ(port.DeviceReadCounts().reads, fill_reads + 1);
+  EXPECT_EQ(queued(), 0);
 
   // Taking the rest lets the waiting bytes follow in order.
   got += Receive(port, kSent - got.size());

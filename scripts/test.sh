@@ -15,16 +15,22 @@ git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-# The end-to-end tests drive real programs on pseudo-terminals against the
-# clock; on a loaded machine one may miss a deadline, so a failed test gets
-# one more run (a test that fails twice fails the suite).
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== build and test under ASan and UBSan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOL_SANITIZE=ON -DZOL_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+
+# The code that runs on two threads: the receive ring from both sides and
+# the serial port's receive thread.
+echo "== the receive thread under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOL_TSAN=ON -DZOL_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target platform_tests
+TSAN_OPTIONS=halt_on_error=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
+  -R '^(ReceiveRing|TermiosSerialPortTest)\.'
 
 echo "== fuzz (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,6 @@
-// zol: the terminal program. Builds the platform services and the context
-// object, then runs the start-up, the main loop and the shutdown. Takes no
-// arguments.
+// zol: the terminal program. Takes the station folder's lock, builds the
+// platform services and the context object, then runs the start-up, the main
+// loop and the shutdown. Takes no arguments.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "platform/dbase/file_system.h"
 #include "platform/dbase/workspace.h"
 #include "platform/event_waiter.h"
+#include "platform/station_lock.h"
 #include "platform/stop_source.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
@@ -46,7 +47,24 @@ class ProgramHalt final : public dbase::FatalErrorHandler {
   platform::SerialPort& serial_;
 };
 
+// Exit status when another program works in the station folder.
+constexpr int kExitStationInUse = 3;
+
 int Run() {
+  // Before any file of the station is opened or made, and before the screen
+  // is taken: a second ZOL in the folder touches nothing and tells the user
+  // on their own screen.
+  platform::StationLockAttempt station = platform::StationLock::TryTake(".", "zol");
+  if (station.in_use) {
+    for (const std::string& line : platform::StationInUseMessage(".", station.holder)) {
+      std::fprintf(stderr, "zol: %s\n", line.c_str());
+    }
+    return kExitStationInUse;
+  }
+  if (!station.lock) {
+    std::fprintf(stderr, "zol: %s\n", station.error.c_str());
+    return 1;
+  }
   std::string error;
   std::unique_ptr<platform::TerminalSession> session = platform::TerminalSession::Start(error);
   if (!session) {

@@ -23,7 +23,6 @@ class ScreenDemoTest : public ::testing::Test {
     ASSERT_NE(demo_, nullptr) << error;
     // The last row is drawn last.
     ASSERT_TRUE(demo_->WaitForText("q quit  x message")) << demo_->ScreenText();
-    demo_->WaitQuiet(50);
   }
 
   // The hex key bytes the demo shows on row 5, after it has shown `expected`.
@@ -97,8 +96,8 @@ TEST_F(ScreenDemoTest, SmallTerminalShowsNoticeUntilBigEnough) {
   EXPECT_TRUE(demo_->WaitForText("ZOL needs a terminal of at least 80")) << demo_->ScreenText();
   EXPECT_EQ(demo_->ScreenText().find("ZOL screen demo"), std::string::npos);
   demo_->Resize(80, 25);
+  // The last row is drawn last: once it shows, the notice is gone.
   EXPECT_TRUE(demo_->WaitForText("q quit  x message")) << demo_->ScreenText();
-  demo_->WaitQuiet(50);
   EXPECT_EQ(demo_->ScreenText().find("ZOL needs"), std::string::npos);
   EXPECT_EQ(demo_->RowText(1), "ZOL screen demo");
   EXPECT_EQ(demo_->RowText(2), "☺☻♥•◘○◙♪←▼↑↓⌂■╔═╗éß");
@@ -131,8 +130,9 @@ TEST_F(ScreenDemoTest, ExitFromAnywhereGivesTheTerminalBack) {
 TEST_F(ScreenDemoTest, CtrlLRepaintsEverything) {
   const size_t before = demo_->BytesReceived();
   ExpectKeys("\x0c", "0C");
-  demo_->WaitQuiet(50);
-  EXPECT_GT(demo_->BytesReceived() - before, static_cast<size_t>(2000));  // all 2000 cells
+  // All 2000 cells come again.
+  EXPECT_TRUE(demo_->WaitUntil([&] { return demo_->BytesReceived() - before > 2000; }))
+      << demo_->BytesReceived() - before;
   EXPECT_EQ(demo_->RowText(1), "ZOL screen demo");
   EXPECT_EQ(demo_->RowText(2), "☺☻♥•◘○◙♪←▼↑↓⌂■╔═╗éß");
 }

@@ -203,7 +203,9 @@ void PtyProgram::WaitQuiet(int quiet_ms, int timeout_ms) {
   }
 }
 
-std::string PtyProgram::RowText(int row) const {
+std::string PtyProgram::RowText(int row) const { return RowTextMasking(row, 0, -1); }
+
+std::string PtyProgram::RowTextMasking(int row, int first_col, int last_col) const {
   int rows = 0, cols = 0;
   vterm_get_size(vt_, &rows, &cols);
   std::string out;
@@ -212,17 +214,23 @@ std::string PtyProgram::RowText(int row) const {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row - 1, c}, &cell);
     if (cell.width == 0) continue;  // the right half of a wide character
-    platform::AppendUtf8(cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]), out);
+    const bool masked = c + 1 >= first_col && c + 1 <= last_col;
+    platform::AppendUtf8(cell.chars[0] == 0 || masked ? U' ' : static_cast<char32_t>(cell.chars[0]),
+                         out);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
-std::string PtyProgram::ScreenText() const {
+std::string PtyProgram::ScreenText() const { return ScreenTextMasking(0, 0, -1); }
+
+std::string PtyProgram::ScreenTextMasking(int row, int first_col, int last_col) const {
   int rows = 0, cols = 0;
   vterm_get_size(vt_, &rows, &cols);
   std::string out;
-  for (int r = 1; r <= rows; ++r) out += RowText(r) + "\n";
+  for (int r = 1; r <= rows; ++r) {
+    out += (r == row ? RowTextMasking(r, first_col, last_col) : RowText(r)) + "\n";
+  }
   return out;
 }
 

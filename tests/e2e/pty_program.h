@@ -70,6 +70,12 @@ inline std::string Ctrl(char letter) { return std::string(1, static_cast<char>(l
 
 class PtyProgram {
  public:
+  // The default liveness limit of the waits: everything they wait for
+  // normally comes in well under a second, but a loaded machine running
+  // sanitized builds in parallel can hold a program off the processor for
+  // seconds. A passing wait returns as soon as its condition holds.
+  static constexpr int kWaitLimitMs = 15000;
+
   // Starts the program; null with `error` set when it cannot.
   static std::unique_ptr<PtyProgram> Start(const ProgramSpec& spec, std::string& error);
   // Kills the program if it still runs.
@@ -87,16 +93,22 @@ class PtyProgram {
   void Pump(int ms);
   // Reads output until `done` holds (checked after each read) or the
   // time-out; returns whether it held.
-  bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000);
+  bool WaitUntil(const std::function<bool()>& done, int timeout_ms = kWaitLimitMs);
   // Until the screen shows `utf8_text` anywhere (within one row).
-  bool WaitForText(std::string_view utf8_text, int timeout_ms = 5000);
-  // Until nothing has arrived for `quiet_ms`.
-  void WaitQuiet(int quiet_ms = 100, int timeout_ms = 5000);
+  bool WaitForText(std::string_view utf8_text, int timeout_ms = kWaitLimitMs);
+  // Until nothing has arrived for `quiet_ms`: for benchmarks that count the
+  // bytes of a whole burst of output. Tests wait for what they expect
+  // instead; a quiet period proves nothing on a loaded machine.
+  void WaitQuiet(int quiet_ms, int timeout_ms = kWaitLimitMs);
 
   // Row 1-25 (1-based) as UTF-8, every column, trailing blanks removed.
   std::string RowText(int row) const;
-  // The whole screen, rows joined by newlines (for failure messages).
+  // The whole screen, rows joined by newlines.
   std::string ScreenText() const;
+  // The same, with the cells of `row` from `first_col` to `last_col` read as
+  // blanks: for comparing screens that hold a field that changes by itself
+  // (a clock).
+  std::string ScreenTextMasking(int row, int first_col, int last_col) const;
   ScreenCell Cell(int col, int row) const;  // 1-based
   // The cursor's 1-based column and row, and whether it is visible.
   int CursorCol() const;
@@ -110,7 +122,7 @@ class PtyProgram {
   void Resize(int cols, int rows);
   void Signal(int sig);
   // Reads output until the program ends or the time-out.
-  ExitStatus WaitExit(int timeout_ms = 5000);
+  ExitStatus WaitExit(int timeout_ms = kWaitLimitMs);
 
   // The pseudo-terminal's settings now, and as they were before the program started.
   termios Settings() const;
@@ -121,6 +133,7 @@ class PtyProgram {
  private:
   PtyProgram() = default;
   bool ReadOnce(int wait_ms);
+  std::string RowTextMasking(int row, int first_col, int last_col) const;
 
   pid_t pid_ = -1;
   int master_ = -1;

@@ -25,6 +25,10 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPacketHelp = " ALT <D>is<K>onnect  <L>calllist";
 // What the start-up sends the TNC with the default configuration.
 constexpr std::string_view kStartUpTail = "[A\r\r";
+// The status row with the default configuration, and the columns of its
+// clock ("MM/DD/YY HH:MM" after a blank), which turns over by itself.
+constexpr int kStatusRow = 17;
+constexpr int kClockFirstCol = 66, kClockLastCol = 80;
 
 class TerminalE2eTest : public ::testing::Test {
  protected:
@@ -47,15 +51,14 @@ class TerminalE2eTest : public ::testing::Test {
     ASSERT_TRUE(Until([&] { return zol_->RowText(25).find(kPacketHelp) == 0; }))
         << zol_->ScreenText();
     ASSERT_TRUE(Until([&] { return EndsWith(Transcript(), kStartUpTail); }));
-    zol_->WaitQuiet(200);
-    mark_ = Transcript().size();
+    MarkAfter(kStartUpTail);
   }
 
   bool Until(const std::function<bool()>& done) { return station_.WaitUntil(done); }
   bool UntilText(std::string_view text) {
     return Until([&] { return zol_->ScreenText().find(text) != std::string::npos; });
   }
-  // What the TNC has had since the start-up.
+  // What the TNC has had since the mark (the start-up, a mode's set-up).
   std::string Sent() const {
     const std::string t = Transcript();
     return t.size() >= mark_ ? t.substr(mark_) : std::string();
@@ -64,14 +67,26 @@ class TerminalE2eTest : public ::testing::Test {
   static bool EndsWith(const std::string& s, std::string_view tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
   }
-  // The mode menu's choice, and the wait until its set-up has reached the TNC.
-  void ChooseMode(char choice, std::string_view last_command) {
+  // The mode menu's choice, and the wait until its set-up, and the return to
+  // receive of the screen reset after it, have reached the TNC and the menu
+  // has gone.
+  void ChooseMode(char choice, std::string_view set_up_tail) {
     zol_->Send(keys::Alt('m'));
     ASSERT_TRUE(UntilText("select.."));
     zol_->Send(std::string(1, choice));
-    ASSERT_TRUE(Until([&] { return Sent().find(last_command) != std::string::npos; })) << Sent();
-    zol_->WaitQuiet(300);
-    mark_ = Transcript().size();
+    ASSERT_TRUE(Until([&] { return Sent().find(set_up_tail) != std::string::npos; })) << Sent();
+    ASSERT_TRUE(Until([&] { return !Shown("select.."); })) << zol_->ScreenText();
+    MarkAfter(set_up_tail);
+  }
+  // Sent() starts after the first `text` it holds now: what came after it
+  // (an answer to received traffic) stays in.
+  void MarkAfter(std::string_view text) { mark_ += Sent().find(text) + text.size(); }
+  bool Shown(std::string_view text) const {
+    return zol_->ScreenText().find(text) != std::string::npos;
+  }
+  // The screen without the clock's cells.
+  std::string ScreenWithoutClock() const {
+    return zol_->ScreenTextMasking(kStatusRow, kClockFirstCol, kClockLastCol);
   }
   // Row texts of the transmit window (rows 18-23).
   std::string TransmitRow(int row) const { return zol_->RowText(row); }
@@ -115,28 +130,26 @@ TEST_F(TerminalE2eTest, PacketTypingGoesOutAndReceivedTextWrapsAndPagesBack) {
   EXPECT_EQ(b.substr(0, 3), next_word) << b;
   EXPECT_LE(a.size(), 80u);
 
-  // The scroll-back: its help on the status row, End shows the newest lines,
-  // Esc puts the screen back as it was (below the receive window, which the
-  // next monitored line may change at once).
+  // The scroll-back: its help on the status row, End shows the newest
+  // lines, Esc puts the screen back as it was (below the
+  // receive window, which the next monitored line may change at once; the
+  // clock may turn over meanwhile).
   auto lower_rows = [&] {
-    std::string rows;
-    for (int row = 17; row <= 25; ++row) rows += zol_->RowText(row) + "\n";
-    return rows;
+    const std::string screen = ScreenWithoutClock();
+    size_t at = 0;
+    for (int row = 1; row < kStatusRow; ++row) at = screen.find('\n', at) + 1;
+    return screen.substr(at);
   };
   const std::string before = lower_rows();
+  ASSERT_NE(before.find("hello"), std::string::npos) << before;
   zol_->Send(keys::kPgUp);
   ASSERT_TRUE(UntilText("HOME start   END end")) << zol_->ScreenText();
   zol_->Send(keys::kEnd);
-  zol_->WaitQuiet(200);
-  EXPECT_NE(zol_->ScreenText().find("w40"), std::string::npos);
-  zol_->Send(keys::kHome);
-  zol_->WaitQuiet(200);
-  zol_->Send(keys::kPgUp);
-  zol_->WaitQuiet(200);
-  EXPECT_NE(zol_->ScreenText().find("HOME start"), std::string::npos);
+  ASSERT_TRUE(UntilText("w40")) << zol_->ScreenText();
+  EXPECT_TRUE(Shown("HOME start   END end")) << zol_->ScreenText();
   zol_->SendEsc();
   ASSERT_TRUE(Until([&] { return lower_rows() == before; })) << zol_->ScreenText();
-  EXPECT_NE(zol_->ScreenText().find("w40"), std::string::npos);
+  EXPECT_TRUE(Shown("w40"));
 }
 
 TEST_F(TerminalE2eTest, TheScrollBackPagesThroughMoreLinesThanTheWindowHolds) {
@@ -155,9 +168,7 @@ TEST_F(TerminalE2eTest, TheScrollBackPagesThroughMoreLinesThanTheWindowHolds) {
   // Opens on the oldest lines.
   zol_->Send(keys::kPgUp);
   ASSERT_TRUE(UntilText("HOME start   END end"));
-  zol_->WaitQuiet(200);
-  EXPECT_TRUE(shown("line 01"));
-  EXPECT_FALSE(shown("line 40"));
+  EXPECT_TRUE(Until([&] { return shown("line 01") && !shown("line 40"); })) << zol_->ScreenText();
   // End: the newest full page, down to the line being received (empty after
   // the last line end) on its bottom row.
   zol_->Send(keys::kEnd);
@@ -166,8 +177,7 @@ TEST_F(TerminalE2eTest, TheScrollBackPagesThroughMoreLinesThanTheWindowHolds) {
   EXPECT_NE(zol_->RowText(15).find("line 40"), std::string::npos) << zol_->ScreenText();
   // PgDn goes a page back towards the older text, Home to the start.
   zol_->Send(keys::kPgDn);
-  zol_->WaitQuiet(200);
-  EXPECT_FALSE(shown("line 40"));
+  EXPECT_TRUE(Until([&] { return !shown("line 40"); })) << zol_->ScreenText();
   zol_->Send(keys::kHome);
   ASSERT_TRUE(UntilText("line 01"));
   zol_->SendEsc();
@@ -176,7 +186,6 @@ TEST_F(TerminalE2eTest, TheScrollBackPagesThroughMoreLinesThanTheWindowHolds) {
 
 TEST_F(TerminalE2eTest, HelpPagesAndTheExitDialog) {
   StartBoth();
-  const std::string terminal = zol_->ScreenText();
 
   // F1: the page until a key; that key then types.
   zol_->Send(keys::kF1);
@@ -190,23 +199,23 @@ TEST_F(TerminalE2eTest, HelpPagesAndTheExitDialog) {
   ASSERT_TRUE(UntilText("ZOL help 2 of 3"));
   zol_->Send("b");
   ASSERT_TRUE(Until([&] { return zol_->ScreenText().find("ZOL help") == std::string::npos; }));
-  zol_->WaitQuiet(200);
-  EXPECT_EQ(TransmitRow(18), "a");
   zol_->Send(keys::Alt('r'));
   ASSERT_TRUE(UntilText("ZOL help 3 of 3"));
   zol_->Send("c");
   ASSERT_TRUE(Until([&] { return zol_->ScreenText().find("ZOL help") == std::string::npos; }));
 
-  // Alt-X: only Y or N answers; N leaves the screen as it was.
-  const std::string with_a = zol_->ScreenText();
+  // Alt-X: only Y or N answers; N leaves the screen as it was. The dialog
+  // shows once the help keys before it have been handled: "b" and "c" typed
+  // nothing.
+  const std::string with_a = ScreenWithoutClock();
   zol_->Send(keys::Alt('x'));
   ASSERT_TRUE(UntilText("Exit to DOS <Y/N> .."));
   EXPECT_EQ(zol_->RowText(7).find("Exit to DOS <Y/N> .."), 5u);
+  EXPECT_EQ(TransmitRow(18), "a");
+  // "x" is no answer: had it closed the dialog, the "n" after it would type.
   zol_->Send("x");
-  zol_->WaitQuiet(200);
-  EXPECT_NE(zol_->ScreenText().find("Exit to DOS"), std::string::npos);
   zol_->Send("n");
-  ASSERT_TRUE(Until([&] { return zol_->ScreenText() == with_a; })) << zol_->ScreenText();
+  ASSERT_TRUE(Until([&] { return ScreenWithoutClock() == with_a; })) << zol_->ScreenText();
 
   // Alt-X and Y: zol ends with 0, and tncsim with it once the port is closed.
   zol_->Send(keys::Alt('x'));
@@ -218,16 +227,14 @@ TEST_F(TerminalE2eTest, HelpPagesAndTheExitDialog) {
   const ExitStatus tnc_st = tnc_->WaitExit(kPatienceMs);
   EXPECT_TRUE(tnc_st.exited);
   EXPECT_EQ(tnc_st.code, 0);
-  (void)terminal;
 }
 
 TEST_F(TerminalE2eTest, AsciiTextGoesOutOneCharacterPerEcho) {
   StartBoth();
-  ChooseMode('2', "A\r");
+  ChooseMode('2', "A\r\x03R");
   // MAN T/R, receiving: typed text waits.
   zol_->Send("abcdef");
   ASSERT_TRUE(Until([&] { return TransmitRow(18) == "abcdef"; }));
-  zol_->WaitQuiet(300);
   EXPECT_EQ(Sent(), "");
   // Ctrl-T: keyed, then one character per echo (ASCII at 110 baud: about
   // 91 ms on the air each), so the TNC sees the text grow one by one.
@@ -249,25 +256,25 @@ TEST_F(TerminalE2eTest, AutoTrKeysOnTypingAndReturnsAfterTheTurnOffDelay) {
   cfg.XmtTurnOffDelay = 10;  // one second
   WriteConfig(cfg);
   StartBoth();
-  ChooseMode('2', "A\r");
+  ChooseMode('2', "A\r\x03R");
   zol_->Send(keys::Alt('a'));
-  zol_->WaitQuiet(300);
+  ASSERT_TRUE(UntilText("AUTO T/R")) << zol_->ScreenText();
+  // The delay itself is measured on the fake clock in the key tests; here the
+  // configured delay reaches the program: the return to receive comes only
+  // after the text, and never sooner than a second after it was typed (a
+  // busy machine can only make it later).
+  const auto typed_at = std::chrono::steady_clock::now();
   zol_->Send("hi");
-  ASSERT_TRUE(Until([&] { return Sent() == "\x03Thi"; })) << Sent();
-  const auto sent_at = std::chrono::steady_clock::now();
   ASSERT_TRUE(Until([&] { return Sent() == "\x03Thi\x03R"; })) << Sent();
-  const auto waited = std::chrono::steady_clock::now() - sent_at;
-  EXPECT_GE(waited, 900ms);
-  EXPECT_LT(waited, 3s);
+  EXPECT_GE(std::chrono::steady_clock::now() - typed_at, 1s);
 }
 
 TEST_F(TerminalE2eTest, AmtorOverSentReturnsToReceive) {
   StartBoth();
-  ChooseMode('1', "L\r");
+  ChooseMode('1', "L\r\x03R");
   zol_->Send(keys::Alt('a'));  // standby
   ASSERT_TRUE(Until([&] { return EndsWith(Sent(), "AM\r"); })) << Sent();
-  zol_->WaitQuiet(300);
-  mark_ = Transcript().size();
+  MarkAfter("AM\r");
   zol_->Send(keys::Ctrl('t'));
   ASSERT_TRUE(Until([&] { return EndsWith(Sent(), "\x03T"); })) << Sent();
   zol_->Send("k+?");
@@ -277,7 +284,7 @@ TEST_F(TerminalE2eTest, AmtorOverSentReturnsToReceive) {
 TEST_F(TerminalE2eTest, AmtorOverReceivedHandsTheLinkToUs) {
   WriteTraffic("[AMTOR] GA BK +?\n");
   StartBoth(/*speedup=*/4);
-  ChooseMode('1', "L\r");
+  ChooseMode('1', "L\r\x03R");
   ASSERT_TRUE(UntilText("GA BK +?")) << zol_->ScreenText();
   // The other station's over: zol switches to transmit and keys the TNC.
   ASSERT_TRUE(Until([&] { return Sent().find("\x03T") != std::string::npos; })) << Sent();

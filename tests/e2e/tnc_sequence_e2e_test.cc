@@ -47,14 +47,19 @@ class TncSequenceE2eTest : public ::testing::Test {
     zol_ = station_.Zol();
   }
   std::string Transcript() const { return station_.Transcript(); }
-  // Waits until the transcript is `expected` (or longer than it), then a
-  // little longer so that anything sent after it would be seen too.
+  // Waits until the transcript is at least as long as `expected`, and
+  // returns it. Bytes sent after those expected are caught by the next
+  // comparison, which takes the whole transcript again, or, after the exit,
+  // by TranscriptOnceTheTncHasEnded.
   std::string TranscriptOnceItIs(const std::string& expected) {
-    station_.WaitUntil([&] {
-      const std::string t = Transcript();
-      return t == expected || t.size() > expected.size();
-    });
-    station_.Pump(300);
+    station_.WaitUntil([&] { return Transcript().size() >= expected.size(); });
+    return Transcript();
+  }
+  // The whole transcript, once tncsim has ended (it does once the port has
+  // been closed): nothing more can come.
+  std::string TranscriptOnceTheTncHasEnded() {
+    const ExitStatus st = tnc_->WaitExit(kPatienceMs);
+    EXPECT_TRUE(st.exited) << "tncsim did not end after the port was closed";
     return Transcript();
   }
   // Signals zol and expects it to end with exit code 0.
@@ -76,7 +81,7 @@ TEST_F(TncSequenceE2eTest, StartUpAndExitReachTheTncByteForByte) {
   EXPECT_EQ(TranscriptOnceItIs(kStartUp), kStartUp) << zol_->ScreenText();
   ExpectCleanExit(SIGTERM);
   // zol has ended; tncsim may still be reading its last bytes.
-  EXPECT_EQ(TranscriptOnceItIs(kStartUp + kExitInPacket), kStartUp + kExitInPacket);
+  EXPECT_EQ(TranscriptOnceTheTncHasEnded(), kStartUp + kExitInPacket);
 }
 
 TEST_F(TncSequenceE2eTest, TheConfiguredPortSwitchCharactersAndTonesAreSent) {
@@ -97,7 +102,7 @@ TEST_F(TncSequenceE2eTest, TheConfiguredPortSwitchCharactersAndTonesAreSent) {
   EXPECT_EQ(TranscriptOnceItIs(start_up), start_up) << zol_->ScreenText();
   ExpectCleanExit(SIGTERM);
   const std::string all = start_up + "MARK 2100\rSPACE 2300\r8BITCONV ON\r{A\rECHO OFF\r\r";
-  EXPECT_EQ(TranscriptOnceItIs(all), all);
+  EXPECT_EQ(TranscriptOnceTheTncHasEnded(), all);
 }
 
 TEST_F(TncSequenceE2eTest, ExitEndsWhenTheTncHasGoneAway) {
@@ -186,6 +191,8 @@ TEST_F(TncSequenceE2eTest, EveryModeOfTheMenuIsSetUpByteForByte) {
         [&] { return zol_->ScreenText().find("select..") == std::string::npos; }));
   }
   ExpectCleanExit(SIGTERM);
+  // Nothing came after the last set-up but the exit in PACKET.
+  EXPECT_EQ(TranscriptOnceTheTncHasEnded(), expected + kExitInPacket);
 }
 
 }  // namespace

@@ -129,7 +129,6 @@ TEST_F(ZolinitE2eTest, AKeyOrCtrlCAbortsTheWatch) {
     ASSERT_TRUE(WaitForText("Press any key to continue...")) << zolinit_->ScreenText();
     zolinit_->Send(" ");
     ASSERT_TRUE(WaitForText("Press any key to abort.")) << zolinit_->ScreenText();
-    zolinit_->Pump(300);
     zolinit_->Send(key);
     ASSERT_TRUE(WaitForText("Aborted")) << zolinit_->ScreenText();
     ExpectOrderlyEnd();
