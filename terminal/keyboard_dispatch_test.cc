@@ -574,9 +574,10 @@ TEST_F(KeysTest, AmtorPlusQuestionMarkSentReturnsToReceive) {
 
 TEST_F(KeysTest, AmtorPlusQuestionMarkReceivedHandsOver) {
   Start(OperatingMode::Amtor, TrState::Receive);
-  serial.Receive("+x? +?");
-  Passes(5);
+  serial.Receive("+x? ");
+  Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
+  serial.Receive("+?");
   Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Transmit);
   Start(OperatingMode::Ascii, TrState::Receive);
