@@ -1,3 +1,3 @@
-# The database kit on a logbook of 100,000 contacts: start-up open, FIND,
-# Index_On of 1,000,000 records against std::sort, Appends, Pack.
+# The database kit on logbooks of 10,000, 100,000 and 1,000,000 contacts:
+# start-up open, FIND, Pack, Index_On against std::sort, Appends and batches.
 zol_add_benchmark(dbase ${CMAKE_CURRENT_SOURCE_DIR}/dbase_bench.cc zol_databases)

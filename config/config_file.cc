@@ -432,13 +432,7 @@ std::vector<fs::path> ImageSearchDirs() {
 }
 
 fs::path FindImageFile(const std::vector<fs::path>& dirs) {
-  std::error_code ec;
-  if (platform::DosFileExists(kImageFileName)) return platform::ResolveDosName(kImageFileName);
-  for (const fs::path& dir : dirs) {
-    const fs::path p = platform::ResolveDosName((dir / kImageFileName).string());
-    if (fs::is_regular_file(p, ec)) return p;
-  }
-  return {};
+  return platform::FindDataFile(kImageFileName, dirs);
 }
 
 void LoadImageBytes(ImageStore& images, std::string_view bytes) {

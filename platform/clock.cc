@@ -7,14 +7,14 @@
 namespace zol::platform {
 namespace {
 
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+}  // namespace
+
 int64_t HostEpochMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-}  // namespace
 
 bool IsValidDateTime(const DateTime& t) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -26,12 +26,16 @@ bool IsValidDateTime(const DateTime& t) {
 }
 
 DateTime SystemClock::Now() const {
-  const int64_t ms = HostEpochMs() + offset_ms_;
+  const int64_t ms = epoch_() + offset_ms_;
   const int64_t second = ms / 1000;
   if (second != cached_second_) {
     const time_t secs = static_cast<time_t>(second);
     struct tm tm {};
-    localtime_r(&secs, &tm);
+    if (base_ == ClockBase::kUtc) {
+      gmtime_r(&secs, &tm);
+    } else {
+      localtime_r(&secs, &tm);
+    }
     cached_.year = tm.tm_year + 1900;
     cached_.month = tm.tm_mon + 1;
     cached_.day = tm.tm_mday;
@@ -55,9 +59,9 @@ bool SystemClock::SetNow(const DateTime& when) {
   tm.tm_min = when.minute;
   tm.tm_sec = when.second;
   tm.tm_isdst = -1;
-  const time_t secs = mktime(&tm);
+  const time_t secs = base_ == ClockBase::kUtc ? timegm(&tm) : mktime(&tm);
   if (secs == static_cast<time_t>(-1)) return false;
-  offset_ms_ = static_cast<int64_t>(secs) * 1000 + when.hundredths * 10 - HostEpochMs();
+  offset_ms_ = static_cast<int64_t>(secs) * 1000 + when.hundredths * 10 - epoch_();
   return true;
 }
 

@@ -2,11 +2,13 @@
 // Clock, so that tests can run on a fake clock (tests/fakes/fake_clock.h).
 //
 // ZOL never sets the host's clock: "setting" the date and time moves a
-// process-wide offset that the system clock adds to the host's local time.
-// Used from the main loop's thread only.
+// process-wide offset that the system clock adds to the host's time, read as
+// local time or, for stations that log in UTC, as UTC. Used from the main
+// loop's thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace zol::platform {
 
@@ -35,17 +37,32 @@ class Clock {
   virtual void SleepMs(int ms) = 0;
 };
 
+// How the host's time is turned into a date and time: the host's local
+// time (its time zone, daylight saving included), or UTC.
+enum class ClockBase { kLocal, kUtc };
+
+// Milliseconds since 1970-01-01 00:00 UTC.
+using EpochSource = std::function<int64_t()>;
+// The host's real time.
+int64_t HostEpochMs();
+
 // The host clock with the program's offset. One per process.
 class SystemClock final : public Clock {
  public:
+  // `epoch` stands in for the host's time in tests.
+  explicit SystemClock(ClockBase base = ClockBase::kLocal, EpochSource epoch = HostEpochMs)
+      : base_(base), epoch_(std::move(epoch)) {}
   DateTime Now() const override;
   bool SetNow(const DateTime& when) override;
   int64_t MonotonicMs() const override;
   void SleepMs(int ms) override;
   // The offset in milliseconds that SetNow has put on the host's time.
   int64_t OffsetMs() const { return offset_ms_; }
+  ClockBase Base() const { return base_; }
 
  private:
+  ClockBase base_;
+  EpochSource epoch_;
   int64_t offset_ms_ = 0;
   // The main loop reads the time on every pass: the broken-down time of the
   // last second asked for is kept, so most reads need no conversion.

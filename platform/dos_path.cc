@@ -49,4 +49,23 @@ bool DosFileExists(std::string_view dos_name) {
   return fs::is_regular_file(ResolveDosName(dos_name), ec);
 }
 
+fs::path FindDataFile(std::string_view dos_name, const std::vector<fs::path>& dirs) {
+  if (DosFileExists(dos_name)) return ResolveDosName(dos_name);
+  std::error_code ec;
+  for (const fs::path& dir : dirs) {
+    const fs::path p = ResolveDosName((dir / std::string(dos_name)).string());
+    if (fs::is_regular_file(p, ec)) return p;
+  }
+  return {};
+}
+
+std::vector<fs::path> DataFileFolders(const std::vector<fs::path>& dirs) {
+  std::error_code ec;
+  fs::path here = fs::current_path(ec);
+  if (ec) here = ".";
+  std::vector<fs::path> folders = {here};
+  folders.insert(folders.end(), dirs.begin(), dirs.end());
+  return folders;
+}
+
 }  // namespace zol::platform

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zol::platform {
 
@@ -18,5 +19,15 @@ std::filesystem::path ResolveDosName(std::string_view dos_name);
 
 // True when a file of that DOS name exists (the toolkit's file-exists test).
 bool DosFileExists(std::string_view dos_name);
+
+// A data file that a station may keep for itself (ZOL.IMG, country.lst):
+// the file of that DOS name in the current folder, else the first in `dirs`
+// (the installed data), else an empty path.
+std::filesystem::path FindDataFile(std::string_view dos_name,
+                                   const std::vector<std::filesystem::path>& dirs);
+
+// The folders FindDataFile looks in, in its order, for messages: the
+// current folder as an absolute path, then `dirs`.
+std::vector<std::filesystem::path> DataFileFolders(const std::vector<std::filesystem::path>& dirs);
 
 }  // namespace zol::platform

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every benchmark on a Release build (build-bench/): the database kit,
+# ZOL's memory with a 1,000,000-contact logbook,
 # the terminal display's output, the serial port and ZOL idle, and the
 # receive flood against picocom. Figures only; nothing here is a test.
 set -euo pipefail
@@ -10,6 +11,8 @@ cmake --build build-bench -j "$(nproc)"
 
 echo "== database kit"
 build-bench/bench/bench_dbase
+echo "== zol's memory with a large logbook"
+ZOL_BENCH_BUILD=build-bench bash scripts/bench_logbook_rss.sh
 echo "== terminal display"
 build-bench/bench/bench_platio
 echo "== serial port idle"

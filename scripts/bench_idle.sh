@@ -9,35 +9,20 @@ seconds=${1:-10}
 
 station=$(mktemp -d /tmp/zol-bench-XXXXXX)
 cp "$top/build/share/zol/ZOL.IMG" "$station/"
-sock="zol-bench-$$"
-"$bin/tncsim" --link "$station/tnc" >"$station/tncsim.log" 2>&1 &
-sim=$!
+source "$top/scripts/zol_session.sh"
 cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  kill "$sim" 2>/dev/null || true
-  wait "$sim" 2>/dev/null || true
+  zol_session_stop
   rm -rf "$station"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -e "$station/tnc" ] && break; sleep 0.1; done
-
-tmux -L "$sock" new-session -d -x 80 -y 25 \
-  "cd '$station' && ZOL_COM1='$station/tnc' exec '$bin/zol'"
-pid=""
-for _ in $(seq 50); do
-  pid=$(pgrep -n -x zol -P "$(tmux -L "$sock" display -p '#{pane_pid}')" 2>/dev/null || true)
-  [ -z "$pid" ] && pid=$(tmux -L "$sock" display -p '#{pane_pid}')
-  [ -n "$pid" ] && break
-  sleep 0.1
-done
+zol_session_start "$station" "$bin"
+pid=$zol_pid
 echo "measuring $(cat /proc/$pid/comm) (pid $pid)"
 sleep 3  # start-up: the TNC set-up exchange
 
-# CPU nanoseconds of all of the process's threads (the receive thread too).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { print s }'; }
-before=$(cpu_ns "$pid")
+before=$(zol_cpu_ns)
 sleep "$seconds"
-after=$(cpu_ns "$pid")
+after=$(zol_cpu_ns)
 cpu=$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.4f", (a - b) / 1e9 }')
 echo "zol idle for ${seconds} s with the port open: ${cpu} s of CPU (goal: under 0.05 s)"
 awk -v c="$cpu" 'BEGIN { exit !(c < 0.05) }'

@@ -40,6 +40,7 @@ void TypeAndSend(Zol& z, uint8_t b) {
 // Sends the file's bytes; stops at Ctrl-Z, at the file's end, at Esc.
 void SendBytes(Zol& z, std::ifstream& in) {
   std::array<char, kFileBlockBytes> block;
+  LineEndFolder line_ends;
   while (true) {
     in.read(block.data(), block.size());
     const size_t got = static_cast<size_t>(in.gcount());
@@ -47,7 +48,7 @@ void SendBytes(Zol& z, std::ifstream& in) {
     for (size_t i = 0; i < got; ++i) {
       PollKeyboard(z);  // keys typed between the bytes (PACKET has no echo wait)
       if (SendingStopped(z)) return;
-      const uint8_t b = static_cast<uint8_t>(block[i]);
+      const uint8_t b = line_ends.Fold(static_cast<uint8_t>(block[i]));
       if (b == kCtrlZ) return;
       if (IsSentFileByte(b)) TypeAndSend(z, b);
     }

@@ -32,6 +32,41 @@ TEST_F(FileTransmitTest, OnlyBelCrAndPrintableBytesGoUpToCtrlZ) {
             "e");
 }
 
+TEST_F(FileTransmitTest, EachLineEndGoesOutAsOneCrWhateverSystemWroteTheFile) {
+  Start(OperatingMode::Packet, TrState::Duplex);
+  // A CR LF pair split by the end of a read block.
+  const std::string long_line(kFileBlockBytes - 1, 'x');
+  struct Case {
+    std::string file, sent;
+  } cases[] = {
+      {"one\ntwo\n", "one\rtwo\r"},      // Linux
+      {"one\r\ntwo\r\n", "one\rtwo\r"},  // DOS
+      {"one\rtwo\r", "one\rtwo\r"},      // bare CRs
+      {"a\n\nb", "a\r\rb"},              // an empty line
+      {"a\r\n\r\nb", "a\r\rb"},
+      {"a\n\r\nb", "a\r\rb"},  // mixed
+      {"a\r\r\nb", "a\r\rb"},
+      {"\nstart", "\rstart"},  // at the very start
+      {"a\t\nb", "a\rb"},      // after a dropped byte the LF is bare
+      {long_line + "\r\nnext", long_line + "\rnext"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.file.substr(0, 12)));
+    Put("t.txt", c.file);
+    Send("t.txt");
+    EXPECT_EQ(serial.TakeSent(), c.sent);
+  }
+}
+
+TEST_F(FileTransmitTest, AltFSendsATwoLineLinuxFileAsTwoLines) {
+  Start(OperatingMode::Packet, TrState::Duplex);
+  Put("qso.txt", "CQ CQ de N0CALL\nK\n");
+  Run(scan::kAltF, "qso.txt\r");
+  EXPECT_EQ(serial.TakeSent(), "CQ CQ de N0CALL\rK\r");
+  EXPECT_EQ(RowText(z.cfg.XmtStartLine, 1, 16), "CQ CQ de N0CALL\x1F");
+  EXPECT_EQ(RowText(z.cfg.XmtStartLine + 1, 1, 2), "K\x1F");
+}
+
 TEST_F(FileTransmitTest, AFileLargerThanTheTypeAheadGoesOutWhole) {
   Start(OperatingMode::Packet, TrState::Duplex);
   std::string text;

@@ -10,6 +10,7 @@
 #include "terminal/modes.h"
 #include "terminal/receive_window.h"
 #include "terminal/regions.h"
+#include "terminal/scroll_back_viewer.h"
 #include "terminal/status_line.h"
 #include "terminal/tnc_channel.h"
 #include "terminal/tool_hooks.h"
@@ -239,6 +240,7 @@ void DispatchExtendedKey(Zol& z) {
       SaveMessageFile(z);
       break;
     case scan::kAltF5:
+    case scan::kAltO:  // for the Linux text console, which keeps Alt-F5 for itself
       SelectMessageFile(z);
       break;
     case scan::kPgUp:

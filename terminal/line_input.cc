@@ -11,7 +11,7 @@ constexpr uint8_t kEscape = 27;
 constexpr uint8_t kDelete = 127;
 }  // namespace
 
-std::string ReadLine(Zol& z, size_t max_chars) {
+std::string ReadLine(Zol& z, size_t max_chars, std::string_view offered) {
   platform::TextScreen& screen = z.screen;
   const int row = screen.CursorRow();
   const int start_col = screen.CursorCol();
@@ -28,9 +28,17 @@ std::string ReadLine(Zol& z, size_t max_chars) {
     screen.SetCell(platform::CellIndex(start_col + static_cast<int>(index), row), c, attr);
   };
 
-  std::string line;
+  std::string line(offered.substr(0, capacity));
+  for (size_t i = 0; i < line.size(); ++i) put(i, static_cast<uint8_t>(line[i]));
+  place_cursor(line.size());
+  bool replace_offered = !line.empty();
   for (;;) {
     const uint8_t key = z.console.ReadKey();
+    if (replace_offered && key >= 32 && key != kDelete) {
+      for (size_t i = 0; i < line.size(); ++i) put(i, ' ');
+      line.clear();
+    }
+    replace_offered = false;
     if (key == 0) {
       z.console.ReadKey();  // the scan code of an extended key
       continue;

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "terminal/zol.h"
 
@@ -20,6 +21,8 @@ namespace zol::terminal {
 
 // Reads a line of at most max_chars characters (fewer when the row has less
 // room) and returns it without the Enter. The cursor is left after the text.
-std::string ReadLine(Zol& z, size_t max_chars);
+// `offered` is shown as the line to start with: Enter takes it, Backspace
+// edits it, and the first printable key replaces it.
+std::string ReadLine(Zol& z, size_t max_chars, std::string_view offered = {});
 
 }  // namespace zol::terminal

@@ -45,6 +45,32 @@ TEST_F(LineInputTest, EditingKeys) {
   }
 }
 
+TEST_F(LineInputTest, AnOfferedLineIsTakenEditedOrReplaced) {
+  struct Case {
+    const char* name;
+    std::string offered, keys;
+    std::string line;
+    std::string shown;  // columns 10-19 of row 3 afterwards
+  } cases[] = {
+      {"Enter takes it", "qso", "\r", "qso", "qso       "},
+      {"the first printable key replaces it", "capture", "ab\r", "ab", "ab        "},
+      {"Backspace edits it, and then keys add to it", "abcd", "\b\bxy\r", "abxy", "abxy      "},
+      {"an extended key first leaves it to edit", "qso", std::string("\0\x4b", 2) + "s\r", "qsos",
+       "qsos      "},
+      {"Esc clears it", "qso", "\x1b\r", "", "          "},
+      {"no longer than the line may be", "0123456789", "\r", "012345", "012345    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int col = 1; col <= 80; ++col) screen.SetCell(platform::CellIndex(col, 3), ' ', 0x07);
+    screen.GotoXY(10, 3);
+    keys.Type(c.keys);
+    EXPECT_EQ(ReadLine(z, 6, c.offered), c.line);
+    EXPECT_EQ(RowFrom(3, 10, 10), c.shown);
+    EXPECT_EQ(keys.Pending(), 0u);
+  }
+}
+
 TEST_F(LineInputTest, TheLineEndsAtTheRightEdgeWithoutWrappingOrScrolling) {
   screen.SetCell(platform::CellIndex(1, 24), 'K', 0x07);
   screen.GotoXY(77, 25);

@@ -1,20 +1,24 @@
-// zol: the terminal program. Takes the station folder's lock, builds the
-// platform services and the context object, then runs the start-up, the main
-// loop and the shutdown. Takes no arguments.
+// zol: the terminal program. Reads its command line, enters the station
+// folder and takes its lock, builds the platform services and the context
+// object, then runs the start-up, the main loop and the shutdown. Without
+// arguments it works in the current folder.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/config_file.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/dbase/fatal_error.h"
 #include "platform/dbase/file_system.h"
 #include "platform/dbase/workspace.h"
 #include "platform/event_waiter.h"
-#include "platform/station_lock.h"
 #include "platform/stop_source.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
@@ -47,38 +51,85 @@ class ProgramHalt final : public dbase::FatalErrorHandler {
   platform::SerialPort& serial_;
 };
 
-// Exit status when another program works in the station folder.
-constexpr int kExitStationInUse = 3;
+constexpr platform::OptionSpec kUtcOption{
+    "utc", 0, "", "start the clock from UTC instead of local time (as ZOL_CLOCK=utc)"};
+constexpr platform::OptionSpec kOptions[] = {platform::kHelpOption,
+                                             platform::kVersionOption,
+                                             platform::kStationOption,
+                                             platform::kCreateOption,
+                                             platform::kCom1Option,
+                                             platform::kCom2Option,
+                                             kUtcOption};
 
-int Run() {
+void PrintHelp() {
+  std::printf(
+      "Usage: zol [OPTION]...\n"
+      "A full-screen terminal for multimode TNCs (ASCII, RTTY, CW, AMTOR, PACKET), with\n"
+      "a logbook, a call list and NTS radiograms. It works in the station folder: the\n"
+      "current folder unless told otherwise. F1 shows the keys once it runs.\n"
+      "\n"
+      "Options:\n"
+      "%s"
+      "\n"
+      "Environment:\n"
+      "  ZOL_STATION         the station folder, when --station is not given\n"
+      "  ZOL_COM1, ZOL_COM2  the devices of COM1 and COM2\n"
+      "  ZOL_CLOCK           \"utc\" starts the clock from UTC, \"local\" from local time\n"
+      "\n"
+      "Exit status: 0 when ZOL ended; 1 when it could not start; 2 for a usage error;\n"
+      "3 when another program works in the station folder; the database error number\n"
+      "after a \"Program halted.\" report. See zol(1) and zol(5).\n",
+      platform::OptionsHelp(kOptions).c_str());
+}
+
+// The clock's base from --utc and ZOL_CLOCK; a complaint for ZOL_CLOCK's
+// value when it is neither "utc" nor "local".
+std::optional<platform::ClockBase> ChosenClockBase(const platform::ParsedCommandLine& line,
+                                                   std::string& error) {
+  if (line.Has(kUtcOption.long_name)) return platform::ClockBase::kUtc;
+  const std::string value = platform::ProcessEnvironment("ZOL_CLOCK").value_or("");
+  std::string lower = value;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower == "utc") return platform::ClockBase::kUtc;
+  if (lower.empty() || lower == "local") return platform::ClockBase::kLocal;
+  error = "ZOL_CLOCK is '" + value + "'; it may be 'utc' or 'local'";
+  return std::nullopt;
+}
+
+int Run(int argc, char** argv) {
+  const platform::CommandLineResult cmd = platform::ParseCommandLine(kOptions, argc, argv);
+  if (const std::optional<int> done = platform::AnswerUsageHelpOrVersion("zol", cmd, PrintHelp)) {
+    return *done;
+  }
+  std::string clock_error;
+  const std::optional<platform::ClockBase> clock_base = ChosenClockBase(cmd.line, clock_error);
+  if (!clock_base) return platform::ReportUsageError("zol", clock_error);
+
+  if (const std::string error = platform::EnterStationFolder(cmd.line); !error.empty()) {
+    std::fprintf(stderr, "zol: %s\n", error.c_str());
+    return platform::kExitFailure;
+  }
   // Before any file of the station is opened or made, and before the screen
   // is taken: a second ZOL in the folder touches nothing and tells the user
   // on their own screen.
-  platform::StationLockAttempt station = platform::StationLock::TryTake(".", "zol");
-  if (station.in_use) {
-    for (const std::string& line : platform::StationInUseMessage(".", station.holder)) {
-      std::fprintf(stderr, "zol: %s\n", line.c_str());
-    }
-    return kExitStationInUse;
-  }
-  if (!station.lock) {
-    std::fprintf(stderr, "zol: %s\n", station.error.c_str());
-    return 1;
-  }
+  platform::StationLockOrExit station = platform::TakeStationLockOrReport("zol");
+  if (!station.lock) return station.exit_status;
+
   std::string error;
   std::unique_ptr<platform::TerminalSession> session = platform::TerminalSession::Start(error);
   if (!session) {
     std::fprintf(stderr, "zol: %s\n", error.c_str());
-    return 1;
+    return platform::kExitFailure;
   }
-  platform::SystemClock clock;
+  platform::SystemClock clock(*clock_base);
   platform::TextScreen screen;
   platform::TerminalDisplay display(*session);
   platform::TerminalKeyboard keys(session->InputFd(), clock, session.get());
   platform::PollEventWaiter waiter(keys, session.get());
   platform::Console console(screen, display, keys, clock, &waiter);
   console.SetStopSource(session.get());
-  platform::TermiosSerialPort serial(platform::SerialDevicePaths::FromEnvironment());
+  platform::TermiosSerialPort serial(platform::PortPaths(cmd.line));
   waiter.SetSerialPort(&serial);
 
   ProgramHalt halt(*session, serial);
@@ -109,4 +160,4 @@ int Run() {
 
 }  // namespace
 
-int main() { return Run(); }
+int main(int argc, char** argv) { return Run(argc, argv); }

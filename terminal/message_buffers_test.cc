@@ -211,6 +211,17 @@ TEST_F(MessageFileTest, AltF5LoadsTheChosenFileOrEmptiesEverything) {
   for (const std::string& m : z.messages) EXPECT_EQ(m, "");
 }
 
+TEST_F(MessageFileTest, AltOLoadsAMessageFileAsAltF5Does) {
+  // The Linux text console switches consoles with Alt-F5; Alt-O stands in.
+  Put("dx.msg", "QRZ?\r\n");
+  z.messages[3] = "old";
+  Run(scan::kAltO, Answer("DX.MSG"));
+  EXPECT_EQ(z.message_file, "DX.MSG");
+  EXPECT_EQ(z.messages[0], "QRZ?");
+  EXPECT_EQ(z.messages[3], "");
+  EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 19), "Msgs:        DX.MSG");
+}
+
 TEST_F(MessageFileTest, AltF5PickerChoosesTheFile) {
   Put("beacon.msg", "VVV\r\n");
   Run(scan::kAltF5, "?b\r");

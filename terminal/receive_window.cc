@@ -24,23 +24,9 @@ constexpr uint8_t kBel = 7;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kCr = 13;
-constexpr uint8_t kEsc = 27;
 constexpr int kLineMax = static_cast<int>(ScrollBack::kLineMax);
 // A last word of up to this many characters moves to the next row whole.
 constexpr int kWrapWordMax = 10;
-
-// The viewer's help text on the status row.
-const std::string& ViewerHelpText() {
-  static const std::string text = std::string("  HOME start   END end   PGUP   PGDWN   ") +
-                                  static_cast<char>(24) + " Scroll Up   " + static_cast<char>(25) +
-                                  " Scroll Dwn   ESC return ";
-  return text;
-}
-
-// How a stored character looks when it is drawn again (the word moved by the
-// wrap, the viewer): the bell and backspace act only when they arrive, and
-// leave a blank.
-uint8_t StoredGlyph(uint8_t c) { return c == kBel || c == kBackspace || c == 0 ? ' ' : c; }
 
 bool IsWrapLetter(uint8_t c) { return c >= '!' && c <= 'z'; }
 
@@ -78,17 +64,6 @@ void MakeRoom(Zol& z, uint8_t c) {
   }
   NewReceiveRow(z);
   AppendToHistory(z, kCr);
-}
-
-// Draws history line n (1-based, as ScrollBack::Ordinal) on a screen row.
-void DrawHistoryLine(Zol& z, int n, int row) {
-  BlankRowFrom(z.screen, 1, row);
-  if (n < 1 || n > z.scrollback.Count()) return;
-  const std::string& line = z.scrollback.Ordinal(n);
-  const int len = std::min(static_cast<int>(line.size()), kLineMax);
-  for (int i = 0; i < len; ++i) {
-    PutCellGlyph(z.screen, i + 1, row, StoredGlyph(static_cast<uint8_t>(line[i])));
-  }
 }
 
 // At most this many bytes are dealt with in one pass of the main loop (the
@@ -270,84 +245,6 @@ void ClearReceiveWindow(Zol& z) {
   ClearRowBand(z.screen, band);
   AppendToHistory(z, kCr);
   z.ts.ReceiveCursor = ScreenPos{1, band.top};
-}
-
-void ShowHistoryPage(Zol& z, int top) {
-  const RowBand band = RcvRows(z);
-  SelectRegionColours(z, ScreenRegion::Rcv);
-  ClearRowBand(z.screen, band);
-  const int last = std::min(top + band.Height() - 1, z.scrollback.Count());
-  for (int n = top; n <= last; ++n) DrawHistoryLine(z, n, band.top + (n - top));
-}
-
-void ViewScrollBack(Zol& z) {
-  platform::TextScreen& s = z.screen;
-  const RowBand band = RcvRows(z);
-  const int h = band.Height();
-  const int count = z.scrollback.Count();
-  const int last_full = std::max(1, count - h + 1);
-  int top = 1;  // the viewer opens on the oldest lines
-
-  platform::ScreenImage saved;
-  s.Save(saved);
-  const int cursor_col = s.CursorCol(), cursor_row = s.CursorRow();
-  const uint8_t attr = s.TextAttr();
-
-  const int status_row = std::clamp<int>(z.cfg.StatusLine, 1, platform::kScreenRows);
-  SelectRegionColours(z, ScreenRegion::Status);
-  BlankRowFrom(s, 1, status_row);
-  const std::string& help = ViewerHelpText();
-  for (int i = 0; i < static_cast<int>(help.size()) && i < kScreenCols; ++i) {
-    PutCellGlyph(s, i + 1, status_row, static_cast<uint8_t>(help[i]));
-  }
-  ShowHistoryPage(z, top);
-
-  for (;;) {
-    const uint8_t k = z.console.ReadKey();
-    if (k == kEsc) break;
-    if (k != 0) continue;
-    switch (z.console.ReadKey()) {
-      case scan::kHome:
-        top = 1;
-        ShowHistoryPage(z, top);
-        break;
-      case scan::kEnd:
-        top = last_full;
-        ShowHistoryPage(z, top);
-        break;
-      case scan::kPgUp:
-        top = std::min(top + h, last_full);
-        ShowHistoryPage(z, top);
-        break;
-      case scan::kPgDn:
-        top = std::max(top - h, 1);
-        ShowHistoryPage(z, top);
-        break;
-      case scan::kUp:  // the text moves up: one newer line at the bottom
-        if (top + h - 1 < count) {
-          SelectRegionColours(z, ScreenRegion::Rcv);
-          ScrollRowBandUp(s, band);
-          ++top;
-          DrawHistoryLine(z, top + h - 1, band.bottom);
-        }
-        break;
-      case scan::kDown:  // the text moves down: one older line at the top
-        if (top > 1) {
-          SelectRegionColours(z, ScreenRegion::Rcv);
-          ScrollRowBandDown(s, band);
-          --top;
-          DrawHistoryLine(z, top, band.top);
-        }
-        break;
-      default:
-        break;
-    }
-  }
-
-  s.Restore(saved);
-  FullScreenWindow(z);
-  s.SetTextAttr(attr);
-  CursorToCell(s, cursor_col, cursor_row);
 }
 
 }  // namespace zol::terminal

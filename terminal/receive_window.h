@@ -1,7 +1,7 @@
 // The receive window: what the TNC sends while the terminal receives, shown
 // with word wrap at 80 columns, kept in the 1000-line scroll-back
 // (scroll_back.h) and handed line by line to the capture file when capture is
-// on; and the scroll-back viewer (PgUp).
+// on. The scroll-back viewer (PgUp) is scroll_back_viewer.h.
 //
 // One pass of the main loop deals with every byte waiting in the receive ring
 // (up to the ring's worth), each exactly as if it came alone: runs of plain
@@ -15,7 +15,7 @@
 // cursor back, NUL and LF are dropped) or shown as its code-page-437 glyph,
 // and the receive cursor never leaves the window.
 //
-// Called by the main loop (ReceivePump), by the key dispatch (F4, PgUp) and by
+// Called by the main loop (ReceivePump), by the key dispatch (F4) and by
 // ResetScreen. Main loop's thread only; the serial port's receive thread only
 // fills the ring this takes from.
 #pragma once
@@ -35,9 +35,5 @@ void NewReceiveRow(Zol& z);
 void AppendToHistory(Zol& z, uint8_t c);
 // F4: clears the window and ends the line being received.
 void ClearReceiveWindow(Zol& z);
-// PgUp: the modal scroll-back viewer; the screen is as before when it ends.
-void ViewScrollBack(Zol& z);
-// Draws history lines top.. (numbered as ScrollBack::Ordinal) into the window.
-void ShowHistoryPage(Zol& z, int top);
 
 }  // namespace zol::terminal

@@ -14,6 +14,7 @@
 #include "platform/key_input.h"
 #include "platform/receive_ring.h"
 #include "terminal/keyboard_dispatch.h"
+#include "terminal/scroll_back_viewer.h"
 #include "terminal/terminal_fixture.h"
 
 namespace zol::terminal {
@@ -454,8 +455,8 @@ TEST_F(ScrollBackViewTest, TheViewerShowsItsHelpAndPutsTheScreenBackExactly) {
   });
   clock.At(20, [this] { keys.Key(27); });
   ViewScrollBack(z);
-  EXPECT_EQ(status, std::string("  HOME start   END end   PGUP   PGDWN   ") + '\x18' +
-                        " Scroll Up   " + '\x19' + " Scroll Dwn   ESC return ");
+  EXPECT_EQ(status, std::string(" HOME start  END end  PGUP  PGDWN  ") + '\x18' + " Scroll Up  " +
+                        '\x19' + " Scroll Dwn  F find  ESC return");
   EXPECT_EQ(screen.Image(), before);
   EXPECT_EQ(screen.CursorCol(), 7);
   EXPECT_EQ(screen.CursorRow(), 19);

@@ -15,6 +15,11 @@
 
 namespace zol::terminal {
 
+// How a stored character looks when it is drawn again (a word moved by the
+// wrap, the viewer): the bell and backspace act only when they arrive, and
+// leave a blank, as NUL does.
+constexpr uint8_t StoredGlyph(uint8_t c) { return c == 7 || c == 8 || c == 0 ? ' ' : c; }
+
 class ScrollBack {
  public:
   static constexpr int kLines = 1000;

@@ -3,6 +3,7 @@
 #include "config/config_file.h"
 #include "databases/database_screen.h"
 #include "databases/radiogram_record.h"
+#include "platform/dos_path.h"
 #include "terminal/clock_zone.h"
 #include "terminal/keyboard_dispatch.h"
 #include "terminal/message_buffers.h"
@@ -74,6 +75,10 @@ bool LoadConfig(Zol& z) {
     z.screen.WriteLn(kImageMissingText);
     z.console.Delay(kImageMissingWaitMs);
     z.exit_messages.push_back(kImageMissingText);
+    z.exit_messages.push_back("ZOL.IMG was looked for in these folders:");
+    for (const std::filesystem::path& dir : platform::DataFileFolders(z.data_dirs)) {
+      z.exit_messages.push_back("  " + dir.string());
+    }
     return false;
   }
   config::ApplyColours(z.cfg, z.derived, z.images, z.saves.Terminal);
@@ -119,8 +124,10 @@ std::optional<int> StartUp(Zol& z) {
     databases::OpenStationDatabases(*z.db, z.station, z.cfg.LogPathFile, z.screen);
     databases::OpenRadiogramFile(*z.db, z.radiograms, z.cfg.NtsDatabaseFile, z.screen, z.kit);
   }
-  // A missing country.lst leaves the list empty; F9 then shows an empty window.
-  databases::LoadCountryList(z.countries);
+  // The station's own country.lst, else the installed one. None leaves the
+  // list empty; F9 then shows an empty window.
+  databases::LoadCountryList(platform::FindDataFile(databases::kCountryListFile, z.data_dirs),
+                             z.countries);
   ResetScreen(z);
   return std::nullopt;
 }

@@ -13,13 +13,14 @@
 
 namespace zol::terminal {
 
-inline constexpr const char* kVersion = "6.10";
+inline constexpr const char* kVersion = ZOL_VERSION_TEXT;  // from the build
 inline constexpr const char* kTitleLine =
     "======================== ZOLTERM ===========================";
 
 // Brings ZOL up. Returns the exit code when the start-up ended the program
 // (ZOL.IMG missing, serial port not installed); the messages for the user
-// are then in z.exit_messages. Returns nothing when the main loop may run.
+// are then in z.exit_messages (for a missing ZOL.IMG, the folders searched). Returns nothing when
+// the main loop may run.
 std::optional<int> StartUp(Zol& z);
 // Runs passes until the operator has confirmed the exit.
 void MainLoop(Zol& z);

@@ -45,7 +45,20 @@ TEST_F(StartUpTest, WithoutTheImageFileItShowsWhyForFiveSecondsAndEndsWithZero) 
   EXPECT_EQ(screen.AttrAt(0), 0x0F);
   EXPECT_EQ(clock.MonotonicMs(), 5000);
   EXPECT_FALSE(serial.is_open);  // the port is never opened
-  ASSERT_EQ(z.exit_messages.size(), 1u);
+}
+
+TEST_F(StartUpTest, AMissingImageFileListsTheFoldersSearchedOnceZolHasEnded) {
+  z.data_dirs = {"/opt/zol-test/share/zol", "/usr/share/zol-test"};
+  ASSERT_TRUE(StartUp(z).has_value());
+  // The screen keeps the text alone; the list is for after the end.
+  EXPECT_EQ(screen.RowText(2).find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(z.exit_messages, (std::vector<std::string>{
+                                 "File ZOL.IMG must be on default disk & in default directory.",
+                                 "ZOL.IMG was looked for in these folders:",
+                                 "  " + dir_.string(),
+                                 "  /opt/zol-test/share/zol",
+                                 "  /usr/share/zol-test",
+                             }));
 }
 
 TEST_F(StartUpTest, BannerStartsWithTheTitleAndCarriesTheVersion) {
@@ -80,14 +93,33 @@ TEST_F(StartUpTest, MissingPortRestoresTheScreenAndTheClockAndSaysWhy) {
   EXPECT_NE(z.exit_messages[0].find(" not installed."), std::string::npos);
 }
 
-TEST_F(StartUpTest, ACompleteStartUpReadsTheCountryList) {
+TEST_F(StartUpTest, ACompleteStartUpReadsTheStationsCountryListElseTheInstalledOne) {
   WriteImage();
   ASSERT_TRUE(config::WriteConfigText(config::StationConfig{}, "ZOL.CFG"));
-  z.data_dirs.clear();
-  std::ofstream("country.lst", std::ios::binary) << "Albania ZA\r\nAndorra C3\r\n";
-  testing::FakeTnc tnc{serial, clock};
-  ASSERT_FALSE(StartUp(z).has_value());
-  EXPECT_EQ(z.countries.Entries, (std::vector<std::string>{"Albania ZA", "Andorra C3"}));
+  const fs::path data = dir_ / "data";
+  fs::create_directory(data);
+  z.data_dirs = {dir_ / "empty", data};
+  struct Case {
+    const char* station_file;  // the station's own, or none
+    const char* data_file;     // the installed one, or none
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"Albania ZA\r\nAndorra C3\r\n", "Installed\r\n", {"Albania ZA", "Andorra C3"}},
+      {nullptr, "Installed\r\nList\r\n", {"Installed", "List"}},
+      {nullptr, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries.size());
+    fs::remove("country.lst");
+    fs::remove(data / "COUNTRY.LST");
+    if (c.station_file) std::ofstream("country.lst", std::ios::binary) << c.station_file;
+    // Any case, as DOS names are found.
+    if (c.data_file) std::ofstream(data / "COUNTRY.LST", std::ios::binary) << c.data_file;
+    testing::FakeTnc tnc{serial, clock};
+    ASSERT_FALSE(StartUp(z).has_value());
+    EXPECT_EQ(z.countries.Entries, c.entries);
+    ShutDown(z);
+  }
 }
 
 }  // namespace

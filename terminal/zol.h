@@ -95,7 +95,7 @@ struct Zol {
   databases::RadiogramState radiograms;
 
   // Start-up and shutdown.
-  // Folders searched for ZOL.IMG after the current directory.
+  // Folders searched for ZOL.IMG and country.lst after the current directory.
   std::vector<std::filesystem::path> data_dirs;
   // Lines for the user once the terminal has been given back ("COM1 not installed.").
   std::vector<std::string> exit_messages;

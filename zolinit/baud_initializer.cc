@@ -107,10 +107,15 @@ InitOutcome RunBaudInitializer(Zolinit& z) {
   // 1-2: the configuration. Only Transmit port and Interface baud rate are used.
   config::StationConfig cfg;
   if (!config::ReadConfigFile(cfg, z.config_name)) {
-    WriteLine(z, "Cannot find ZOL.CFG file...please put in current directory.");
-    WriteLine(z, "ZOL.CFG must be edited to select proper COM port and baud rate.");
-    return InitOutcome::NoConfigFile;
+    if (z.baud_override == 0) {
+      WriteLine(z, "Cannot find ZOL.CFG file...please put in current directory.");
+      WriteLine(z, "ZOL.CFG must be edited to select proper COM port and baud rate.");
+      WriteLine(z, "Or name the speed instead: zolinit --baud 9600 (on COM1; see zolinit --help).");
+      return InitOutcome::NoConfigFile;
+    }
+    cfg = config::StationConfig{};
   }
+  if (z.baud_override != 0) cfg.InterfaceBaudRate = static_cast<int16_t>(z.baud_override);
   // The port is COM2 for 2 and COM1 for anything else, and opens at 9600 for
   // a speed it does not have. The TNC is told the speed the port really
   // uses, the one ZOL will open it at: a hand-edited 19200 (or a 0 from a

@@ -1,7 +1,8 @@
 // The ZOLINIT dialogue: sets the host-port baud rate of a TNC that waits for
 // automatic baud detection (fresh from the factory, or reset to ABAUD 0).
 //
-// It reads the port and speed from ZOL.CFG, asks the operator to switch the
+// It reads the port and speed from ZOL.CFG (the speed may come from the
+// command line instead), asks the operator to switch the
 // TNC off and on, opens the port, watches the TNC's power-on text ("PLEASE
 // PRESS * TO SET THE BAUD RATE") and shows it from "PRES" on, answers it with
 // "*" once "RATE" has come, and then sends "ABAUD " with the speed, "XFLOW
@@ -56,6 +57,10 @@ struct Zolinit {
   platform::Clock& clock;
   std::string config_name = "ZOL.CFG";  // a DOS name, looked up as DOS names are
   int watch_limit_ms = kWatchLimitMs;
+  // The speed from the command line (--baud), used in place of ZOL.CFG's; 0
+  // when not given. One of kBaudCodeTable. With it a missing ZOL.CFG is no
+  // fault: the port is then COM1.
+  int baud_override = 0;
 };
 
 // "ABAUD " and the speed in decimal ("ABAUD 9600"), at most 15 characters.

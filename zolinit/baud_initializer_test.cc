@@ -156,13 +156,47 @@ INSTANTIATE_TEST_SUITE_P(
                                "Interface baud rate 19200 in ZOL.CFG is not one the port has; "
                                "9600 is used.\n"}));
 
-TEST_F(BaudInitializerTest, WithoutZolCfgOnlyTheTwoMessages) {
+TEST_F(BaudInitializerTest, WithoutZolCfgItsMessagesAndHowToGoOn) {
   EXPECT_EQ(RunBaudInitializer(z), InitOutcome::NoConfigFile);
   EXPECT_EQ(console.output,
             "Cannot find ZOL.CFG file...please put in current directory.\n"
-            "ZOL.CFG must be edited to select proper COM port and baud rate.\n");
+            "ZOL.CFG must be edited to select proper COM port and baud rate.\n"
+            "Or name the speed instead: zolinit --baud 9600 (on COM1; see zolinit --help).\n");
   EXPECT_EQ(port.opened_port, 0);
 }
+
+struct OverrideCase {
+  bool config;  // a ZOL.CFG for COM2 at 4800
+  int baud;     // --baud
+  int port;     // used and shown
+  friend void PrintTo(const OverrideCase& c, std::ostream* os) {
+    *os << "--baud " << c.baud << (c.config ? " over ZOL.CFG" : " without ZOL.CFG");
+  }
+};
+
+class BaudOverrideTest : public BaudInitializerTest,
+                         public ::testing::WithParamInterface<OverrideCase> {};
+
+TEST_P(BaudOverrideTest, TheSpeedFromTheCommandLineGoesInPlaceOfZolCfgs) {
+  const OverrideCase& c = GetParam();
+  if (c.config) WriteConfig(2, 4800);
+  console.Type("y ");
+  TncSendsAt(1000, kPowerOnText);
+  z.baud_override = c.baud;
+  EXPECT_EQ(RunBaudInitializer(z), InitOutcome::Done);
+  EXPECT_EQ(port.opened_port, c.port);
+  EXPECT_EQ(port.opened_baud, c.baud);
+  EXPECT_EQ(port.sent, "*ABAUD " + std::to_string(c.baud) + "\rXFLOW OFF\rPERM\r");
+  EXPECT_EQ(console.output, kIntro + kTurnOff + Attempting(c.port, c.baud) +
+                                "PRESS * TO SET THE BAUD RATE\n"
+                                "ZOL has been permanently set to " +
+                                std::to_string(c.baud) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BaudOverrideTest,
+                         ::testing::Values(OverrideCase{true, 1200, 2},
+                                           OverrideCase{false, 2400, 1},
+                                           OverrideCase{false, 9600, 1}));
 
 TEST_F(BaudInitializerTest, AnyAnswerButYEndsWithoutTouchingThePort) {
   WriteConfig();

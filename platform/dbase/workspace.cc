@@ -80,6 +80,12 @@ struct Workspace::Area {
   std::array<IndexSlot, kMaxIndexOrders + 1> index;
   int order = 0;         // controlling order, 0 = natural
   int32_t cur_node = 0;  // the controlling index's node of the current record; 0 = not known
+  // An open batch: the header's count before it, whether anything changed
+  // in it, and whether a change failed.
+  bool batch = false;
+  bool batch_changed = false;
+  bool batch_failed = false;
+  int32_t committed_count = 0;
 
   int32_t count() const { return static_cast<int32_t>(layout.header.record_count); }
   int64_t RecordOffset(int32_t r) const {
@@ -228,6 +234,14 @@ bool Workspace::USE(std::string_view name, RecordVar var) {
 void Workspace::CloseArea() {
   Area* a = Cur();
   if (!a) return;
+  if (a->batch) {
+    // Closed without a commit: the batch's Appends go, and an index that saw
+    // any of its changes keeps its change marker, so that it is rebuilt when
+    // it is next opened.
+    if (a->batch_changed) DropBatchRecords(*a);
+    CloseIndexes();
+    a->batch = false;
+  }
   CloseIndexes();
   areas_[static_cast<size_t>(current_)].reset();
 }
@@ -336,6 +350,7 @@ bool Workspace::SyncArea(Area& a, bool data, bool indexes) {
 bool Workspace::Append() {
   if (!NeedOpen("Append")) return false;
   Area& a = *Cur();
+  if (a.batch_failed) return BatchBroken(a, "Append");
   const int32_t R = a.count() + 1;
   std::vector<uint8_t> rec;
   EncodeVar(a, rec);
@@ -347,14 +362,23 @@ bool Workspace::Append() {
     any_index = true;
     if (!KeyFor(a, o, &keys[static_cast<size_t>(o)])) return false;
   }
-  // What the end of the file holds now, to put it back if the write fails.
+  // Outside a batch: what the end of the file holds now, to put it back if
+  // the write fails. In a batch the records past the committed count are
+  // not part of the file anyway; a failure breaks the batch.
   const int64_t off = a.RecordOffset(R);
-  const int64_t old_size = a.file->Size();
-  if (old_size < 0) return ReadFailure(a);
-  std::vector<uint8_t> tail(
-      static_cast<size_t>(std::clamp<int64_t>(old_size - off, 0, rec.size() + 1)));
-  if (!tail.empty() && a.file->ReadAt(off, tail.data(), tail.size()) < 0) return ReadFailure(a);
+  int64_t old_size = 0;
+  std::vector<uint8_t> tail;
+  if (!a.batch) {
+    old_size = a.file->Size();
+    if (old_size < 0) return ReadFailure(a);
+    tail.resize(static_cast<size_t>(std::clamp<int64_t>(old_size - off, 0, rec.size() + 1)));
+    if (!tail.empty() && a.file->ReadAt(off, tail.data(), tail.size()) < 0) return ReadFailure(a);
+  }
   auto roll_back = [&]() {
+    if (a.batch) {
+      a.batch_failed = true;
+      return;
+    }
     a.file->Truncate(std::max(old_size, off));
     if (!tail.empty()) a.file->WriteAt(off, tail.data(), tail.size());
   };
@@ -377,8 +401,13 @@ bool Workspace::Append() {
       return FailFrom(s.file->fault());
     }
   }
-  // 4. The header's count: from here on the record is in the file.
+  // 4. The header's count: from here on the record is in the file. In a
+  // batch only the count in memory; CommitBatch writes the header.
   a.layout.header.record_count = static_cast<uint32_t>(R);
+  if (a.batch) {
+    a.batch_changed = true;
+    return LoadRecord(a, R);
+  }
   if (!WriteDbfHeader(a)) {
     a.layout.header.record_count = static_cast<uint32_t>(R - 1);
     roll_back();
@@ -401,6 +430,7 @@ bool Workspace::WriteIndexHeaders(Area& a) {
 bool Workspace::Replace() {
   if (!NeedOpen("Replace")) return false;
   Area& a = *Cur();
+  if (a.batch_failed) return BatchBroken(a, "Replace");
   if (a.eof || a.recno < 1 || a.recno > a.count()) {
     return Fail(kErrRecordOutOfRange, "Replace: no current record in " + a.name);
   }
@@ -419,14 +449,20 @@ bool Workspace::Replace() {
     }
   }
   if (!a.file->WriteAt(a.RecordOffset(R), rec.data(), rec.size())) {
+    if (a.batch) a.batch_failed = true;
     return WriteFailure(a, a.file->LastError());
   }
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
     IndexSlot& s = a.index[static_cast<size_t>(o)];
     if (s.file && keys[static_cast<size_t>(o)] != s.record_key &&
         !s.file->ChangeKey(s.record_key, keys[static_cast<size_t>(o)], R, a.count())) {
+      if (a.batch) a.batch_failed = true;
       return FailFrom(s.file->fault());
     }
+  }
+  if (a.batch) {
+    a.batch_changed = true;
+    return LoadRecord(a, R);
   }
   if (!WriteDbfHeader(a)) return false;
   if (changed_any && !WriteIndexHeaders(a)) return false;
@@ -448,12 +484,18 @@ bool Workspace::MarkRecord(const char* what, bool deleted) {
   if (a.eof || a.recno < 1 || a.recno > a.count()) {
     return Fail(kErrRecordOutOfRange, std::string(what) + ": no current record in " + a.name);
   }
+  if (a.batch_failed) return BatchBroken(a, what);
   const uint8_t mark = deleted ? kDbfDeleted : kDbfLive;
   if (!MarkByte(*a.file, a.RecordOffset(a.recno), mark)) {
+    if (a.batch) a.batch_failed = true;
     return WriteFailure(a, a.file->LastError());
   }
   a.raw[0] = mark;
   if (a.var.deleted()) *a.var.deleted() = deleted;
+  if (a.batch) {
+    a.batch_changed = true;
+    return true;
+  }
   return WriteDbfHeader(a) && SyncArea(a, true, false);
 }
 
@@ -614,6 +656,7 @@ bool Workspace::SetFieldText(int i, std::string_view text) {
 bool Workspace::Pack(const PackHooks& hooks) {
   if (!NeedOpen("Pack")) return false;
   Area& a = *Cur();
+  if (!NoBatch(a, "Pack")) return false;
   if (pack_question_ && hooks.confirm && !hooks.confirm("Pack " + a.name + " ?  [y/n] ")) {
     return false;
   }
@@ -703,7 +746,12 @@ bool Workspace::Pack(const PackHooks& hooks) {
   if (!a.file) return Fail(DosErrorFromErrno(err, false), "Unable to open data file: " + a.name);
   a.header_block = std::move(block);
   a.layout.header = h;
-  // Rebuild every open index in place, in the same order slots.
+  return RebuildIndexes(a) && GoTop();
+}
+
+bool Workspace::RebuildIndexes(Area& a) {
+  // Every open index in place, in the same order slots.
+  const int order = a.order;
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
     IndexSlot& s = a.index[static_cast<size_t>(o)];
     if (!s.file) continue;
@@ -717,8 +765,77 @@ bool Workspace::Pack(const PackHooks& hooks) {
     if (!BuildIndexFile(a, path, name, maker, &L)) return false;
     if (!OpenIndex(a, o, path, name, cached, maker)) return false;
   }
-  return GoTop();
+  a.order = order;
+  return true;
 }
+
+// ------------------------------------------------------------------ batches
+
+bool Workspace::NoBatch(const Area& a, const char* what) {
+  if (!a.batch) return true;
+  return Fail(kErrInternal, std::string(what) + ": a batch is open in work area " +
+                                std::to_string(current_) + " (" + a.name + ")");
+}
+
+bool Workspace::BatchBroken(Area& a, const char* what) {
+  return Fail(kErrInternal, std::string(what) + ": a change of the batch in work area " +
+                                std::to_string(current_) + " (" + a.name +
+                                ") failed; it can only be abandoned");
+}
+
+bool Workspace::BeginBatch() {
+  if (!NeedOpen("BeginBatch")) return false;
+  Area& a = *Cur();
+  if (!NoBatch(a, "BeginBatch")) return false;
+  for (auto& s : a.index) {
+    if (s.file && !s.file->BeginChange(sync_writes_)) return FailFrom(s.file->fault());
+  }
+  a.batch = true;
+  a.batch_changed = a.batch_failed = false;
+  a.committed_count = a.count();
+  return true;
+}
+
+bool Workspace::CommitBatch() {
+  if (!NeedOpen("CommitBatch")) return false;
+  Area& a = *Cur();
+  if (!a.batch) return true;
+  if (a.batch_failed) return BatchBroken(a, "CommitBatch");
+  if (a.batch_changed) {
+    a.batch_failed = true;  // until the commit is through
+    // The records on the device first; only then the count that takes them in.
+    if (a.count() != a.committed_count && !SyncArea(a, true, false)) return false;
+    if (!WriteDbfHeader(a) || !WriteIndexHeaders(a) || !SyncArea(a, true, false)) return false;
+  }
+  a.batch = a.batch_changed = a.batch_failed = false;
+  return true;
+}
+
+bool Workspace::DropBatchRecords(Area& a) {
+  if (a.count() == a.committed_count) return true;
+  a.layout.header.record_count = static_cast<uint32_t>(a.committed_count);
+  const int64_t end = a.RecordOffset(a.committed_count + 1);
+  const uint8_t eof_byte = kDbfEndOfFile;
+  if (!a.file->Truncate(end) || !a.file->WriteAt(end, &eof_byte, 1)) {
+    return WriteFailure(a, a.file->LastError());
+  }
+  return true;
+}
+
+bool Workspace::AbandonBatch() {
+  if (!NeedOpen("AbandonBatch")) return false;
+  Area& a = *Cur();
+  if (!a.batch) return true;
+  const bool changed = a.batch_changed;
+  a.batch = a.batch_changed = a.batch_failed = false;
+  if (!changed) return true;
+  // The header on the disk never took the batch's records in; the indexes
+  // did, and are built again from what the file holds.
+  if (!DropBatchRecords(a)) return false;
+  return RebuildIndexes(a) && GoTop();
+}
+
+bool Workspace::InBatch() const { return Cur() && Cur()->batch; }
 
 // ------------------------------------------------------------------ indexes
 
@@ -730,15 +847,19 @@ IndexFile* Workspace::IndexOf(int order) {
 
 int Workspace::Order() const { return Cur() ? Cur()->order : 0; }
 
+void Workspace::CloseIndex(Area& a, IndexSlot& s) {
+  // Headers are written after every change; closing clears the change
+  // marker. When that fails, or when the index saw changes of a batch that
+  // is not committed, the marker stays and the index is rebuilt at its next
+  // opening.
+  if (s.file && !(a.batch && a.batch_changed)) s.file->EndChanges(sync_writes_);
+  s = IndexSlot{};
+}
+
 void Workspace::CloseIndexes() {
   Area* a = Cur();
   if (!a) return;
-  for (auto& s : a->index) {
-    // Headers are written after every change; closing clears the change
-    // marker. When that fails the index is rebuilt at its next opening.
-    if (s.file) s.file->EndChanges(sync_writes_);
-    s = IndexSlot{};
-  }
+  for (auto& s : a->index) CloseIndex(*a, s);
   a->order = 0;
   a->cur_node = 0;
 }
@@ -912,6 +1033,7 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
 bool Workspace::Index_On(std::string_view name, KeyMaker maker) {
   if (!NeedOpen("Index_On")) return false;
   Area& a = *Cur();
+  if (!NoBatch(a, "Index_On")) return false;
   CloseIndexes();
   bool cached = true;
   const std::string full = WithExtension(StripNoCache(name, &cached), ".IND");
@@ -927,10 +1049,11 @@ bool Workspace::SET_INDEX_TO(int order, std::string_view name, KeyMaker maker) {
   if (order < 1 || order > kMaxIndexOrders) {
     return Fail(kErrNoIndex, "Invalid index order " + std::to_string(order));
   }
-  a.index[static_cast<size_t>(order)] = IndexSlot{};
-  if (a.order == order) a.order = 0;
   bool cached = true;
   const std::string_view bare = StripNoCache(name, &cached);
+  if (!bare.empty() && !NoBatch(a, "SET_INDEX_TO")) return false;
+  CloseIndex(a, a.index[static_cast<size_t>(order)]);
+  if (a.order == order) a.order = 0;
   if (bare.empty()) return true;
   const std::string full = WithExtension(bare, ".IND");
   return OpenIndex(a, order, platform::ResolveDosName(full), full, cached, std::move(maker));

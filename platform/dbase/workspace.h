@@ -3,14 +3,31 @@
 // work area; the error hook. The operations carry the kit's own names (USE,
 // SKIP, FIND, Index_On, SET_INDEX_TO ...) and act on the current work area.
 //
-// Every change the caller makes (Append, Replace, DeleteRec, RecallRec,
-// Pack) is on disk when the call returns: the record, the data file's
+// Outside a batch, every change the caller makes (Append, Replace,
+// DeleteRec, RecallRec, Pack) is on disk when the call returns: the record, the data file's
 // header (record count, date of last update) and every open index with its
 // header. With sync on (the default) the data file is also flushed to the
 // device. A process killed at any moment (or a power loss) leaves files that
 // open again with every accepted record: an index carries a change marker in
 // its header from its first change until it is closed, and an index found
 // with the marker set is rebuilt from the data file when it is opened.
+//
+// Batches, for bulk work (an import): BeginBatch, many changes of the
+// current work area's file, CommitBatch. Inside a batch nothing is flushed
+// and neither header is written; CommitBatch flushes the records, then
+// writes the data file's header with the new count and flushes it again.
+// Appends in a batch are all or nothing: until the commit's header write is
+// on the device the header keeps the count from before the batch (the
+// records past it are not part of the file, and the next Append overwrites
+// them), and every open index carries its change marker from BeginBatch on,
+// so that an index that saw uncommitted keys is rebuilt from the data file
+// when it is next opened. A crash or power loss at any moment therefore
+// leaves the file as it was before BeginBatch or with every Append of the
+// batch. Replace, DeleteRec and RecallRec are allowed in a batch but are not
+// part of that promise: each is written in place when called, a crash leaves
+// each such record with its old or its new bytes, and AbandonBatch does not
+// undo them. Index_On, SET_INDEX_TO (opening) and Pack are refused while a
+// batch is open; closing the work area abandons the batch.
 //
 // Errors: every failure is formatted as the kit's error report. With halt on
 // error on (the default, ZOL's setting) it goes to the FatalErrorHandler,
@@ -118,6 +135,20 @@ class Workspace {
   // question was answered no or the Pack was stopped (no error).
   bool Pack(const PackHooks& hooks = {});
 
+  // --- batches (see above); each acts on the current work area.
+  // Opens a batch: sets the change marker of every open index, on the
+  // device. Refused when a batch is already open there.
+  bool BeginBatch();
+  // Ends the batch and makes its changes durable (two flushes of the data
+  // file). Refused, with the batch left open, when a change in it failed:
+  // the caller then abandons it. Without an open batch it does nothing.
+  bool CommitBatch();
+  // Ends the batch without its Appends: the file ends after the records
+  // counted before the batch again, the open indexes are rebuilt from it,
+  // and the work area stands on its first record.
+  bool AbandonBatch();
+  bool InBatch() const;
+
   std::string FullName() const;                 // the data file's full path name
   DbfDate LastUpdate() const;                   // the header's date of last update
   std::string LastUpdateText() const;           // as MM/DD/YY
@@ -185,6 +216,15 @@ class Workspace {
   bool OpenIndex(Area& a, int order, const std::filesystem::path& path, const std::string& name,
                  bool cached, KeyMaker maker);
   bool WriteIndexHeaders(Area& a);
+  void CloseIndex(Area& a, IndexSlot& s);
+  // Rebuilds every open index of the area from its file, each in its order.
+  bool RebuildIndexes(Area& a);
+  // Refuses `what` while a batch is open in the area.
+  bool NoBatch(const Area& a, const char* what);
+  // A change of the batch failed: only AbandonBatch is left.
+  bool BatchBroken(Area& a, const char* what);
+  // Cuts the area's file back to the records counted before the batch.
+  bool DropBatchRecords(Area& a);
 
   FileSystem& fs_;
   const platform::Clock& clock_;

@@ -143,10 +143,10 @@ TEST_F(TerminalE2eTest, PacketTypingGoesOutAndReceivedTextWrapsAndPagesBack) {
   const std::string before = lower_rows();
   ASSERT_NE(before.find("hello"), std::string::npos) << before;
   zol_->Send(keys::kPgUp);
-  ASSERT_TRUE(UntilText("HOME start   END end")) << zol_->ScreenText();
+  ASSERT_TRUE(UntilText("HOME start  END end  PGUP")) << zol_->ScreenText();
   zol_->Send(keys::kEnd);
   ASSERT_TRUE(UntilText("w40")) << zol_->ScreenText();
-  EXPECT_TRUE(Shown("HOME start   END end")) << zol_->ScreenText();
+  EXPECT_TRUE(Shown("HOME start  END end  PGUP")) << zol_->ScreenText();
   zol_->SendEsc();
   ASSERT_TRUE(Until([&] { return lower_rows() == before; })) << zol_->ScreenText();
   EXPECT_TRUE(Shown("w40"));
@@ -167,7 +167,7 @@ TEST_F(TerminalE2eTest, TheScrollBackPagesThroughMoreLinesThanTheWindowHolds) {
   };
   // Opens on the oldest lines.
   zol_->Send(keys::kPgUp);
-  ASSERT_TRUE(UntilText("HOME start   END end"));
+  ASSERT_TRUE(UntilText("HOME start  END end  PGUP"));
   EXPECT_TRUE(Until([&] { return shown("line 01") && !shown("line 40"); })) << zol_->ScreenText();
   // End: the newest full page, down to the line being received (empty after
   // the last line end) on its bottom row.

@@ -2,7 +2,7 @@
 // a radio and for the end-to-end tests.
 //
 //   tncsim --link PATH [--transcript FILE] [--traffic FILE] [--abaud]
-//          [--speedup N] [--once] [--verbose]
+//          [--speedup N] [--once] [--verbose]    (tncsim --help tells more)
 //
 // PATH becomes a symbolic link to the pseudo-terminal's slave device; point
 // the program's serial port at it. The simulator runs until SIGTERM or
@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/command_line.h"
 #include "tools/tncsim/tnc_model.h"
 #include "tools/tncsim/traffic_script.h"
 
@@ -50,51 +51,50 @@ struct Args {
   int speedup = 1;
 };
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: tncsim --link PATH [--transcript FILE] [--traffic FILE] [--abaud]\n"
-               "              [--speedup N] [--once] [--verbose]\n"
-               "  --link PATH        make PATH a symbolic link to the simulated TNC's port\n"
-               "  --transcript FILE  append every byte received from the host to FILE\n"
-               "  --traffic FILE     lines the other station sends (see README.md)\n"
-               "  --abaud            behave as a factory-fresh TNC waiting for \"*\"\n"
-               "  --speedup N        make on-air times and traffic N times faster\n"
-               "  --once             send each traffic list once instead of looping\n"
-               "  --verbose          tell on stderr what the TNC does\n");
+constexpr zol::platform::OptionSpec kOptions[] = {
+    zol::platform::kHelpOption,
+    zol::platform::kVersionOption,
+    {"link", 0, "PATH", "make PATH a symbolic link to the simulated TNC's port (required)"},
+    {"transcript", 0, "FILE", "append every byte received from the host to FILE"},
+    {"traffic", 0, "FILE", "lines the other station sends (see tncsim(1))"},
+    {"abaud", 0, "", "behave as a factory-fresh TNC waiting for \"*\""},
+    {"speedup", 0, "N", "make on-air times and traffic N (1-1000) times faster"},
+    {"once", 0, "", "send each traffic list once instead of looping"},
+    {"verbose", 0, "", "tell on stderr what the TNC does"},
+};
+
+void PrintHelp() {
+  std::printf(
+      "Usage: tncsim --link PATH [OPTION]...\n"
+      "Plays a multimode TNC on a pseudo-terminal, for trying ZOL without a radio.\n"
+      "Point ZOL's port at PATH (ZOL_COM1=PATH zol). It runs until SIGTERM or SIGINT,\n"
+      "or until the host has closed the port for good; SIGUSR1 switches the TNC off\n"
+      "and on.\n"
+      "\n"
+      "Options:\n"
+      "%s"
+      "\n"
+      "Exit status: 0 when it ended; 1 when it could not start; 2 for a usage error.\n"
+      "See tncsim(1).\n",
+      zol::platform::OptionsHelp(kOptions).c_str());
 }
 
-bool ParseArgs(int argc, char** argv, Args& args) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string number;
-    if (a == "--link") {
-      if (!value(args.link)) return false;
-    } else if (a == "--transcript") {
-      if (!value(args.transcript)) return false;
-    } else if (a == "--traffic") {
-      if (!value(args.traffic)) return false;
-    } else if (a == "--abaud") {
-      args.abaud = true;
-    } else if (a == "--once") {
-      args.once = true;
-    } else if (a == "--verbose") {
-      args.verbose = true;
-    } else if (a == "--speedup") {
-      if (!value(number)) return false;
-      char* end = nullptr;
-      const long n = std::strtol(number.c_str(), &end, 10);
-      if (*end != '\0' || n < 1 || n > 1000) return false;
-      args.speedup = static_cast<int>(n);
-    } else {
-      return false;
-    }
+// Fills `args` from the command line; the complaint for a usage error.
+std::string ParseArgs(const zol::platform::ParsedCommandLine& line, Args& args) {
+  args.link = line.Value("link").value_or("");
+  args.transcript = line.Value("transcript").value_or("");
+  args.traffic = line.Value("traffic").value_or("");
+  args.abaud = line.Has("abaud");
+  args.once = line.Has("once");
+  args.verbose = line.Has("verbose");
+  if (const std::optional<std::string> number = line.Value("speedup")) {
+    char* end = nullptr;
+    const long n = std::strtol(number->c_str(), &end, 10);
+    if (*end != '\0' || n < 1 || n > 1000) return "--speedup " + *number + ": not a number 1-1000";
+    args.speedup = static_cast<int>(n);
   }
-  return !args.link.empty();
+  if (args.link.empty()) return "--link PATH is required";
+  return "";
 }
 
 int64_t NowMs() {
@@ -345,10 +345,15 @@ int Simulator::Run() {
 
 int main(int argc, char** argv) {
   using namespace zol::tncsim;
+  const zol::platform::CommandLineResult cmd =
+      zol::platform::ParseCommandLine(kOptions, argc, argv);
+  if (const std::optional<int> done =
+          zol::platform::AnswerUsageHelpOrVersion("tncsim", cmd, PrintHelp)) {
+    return *done;
+  }
   Args args;
-  if (!ParseArgs(argc, argv, args)) {
-    Usage();
-    return 2;
+  if (const std::string error = ParseArgs(cmd.line, args); !error.empty()) {
+    return zol::platform::ReportUsageError("tncsim", error);
   }
   TncOptions options;
   options.abaud = args.abaud;
