@@ -24,13 +24,13 @@ import argparse
 import os
 import random
 import select
+import signal
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import termios
-import threading
 import time
 import tty
 
@@ -101,7 +101,6 @@ class Tnc:
         self.slave_name = os.ttyname(self.slave)
         self.after_ctrl_c = False
         self.answering = True
-        self.lock = threading.Lock()
 
     def service(self):
         """Reads what the host sent; answers it while answering."""
@@ -128,30 +127,40 @@ class Tnc:
                 self.write(out)
 
     def write(self, data):
-        with self.lock:
-            view = memoryview(data)
-            while view:
-                n = os.write(self.master, view[:65536])
-                view = view[n:]
+        view = memoryview(data)
+        while view:
+            n = os.write(self.master, view[:65536])
+            view = view[n:]
 
 
-class Flooder(threading.Thread):
-    """Writes data to the TNC side (repeatedly while `again` says so) and
-    keeps reading what the host sends, so it never blocks on it."""
+class Flooder:
+    """A child process that writes data to the TNC side, once or (endless)
+    over and over until stopped: apart from this script, so that the figures
+    taken meanwhile never wait for the flood's writes."""
 
-    def __init__(self, tnc, data, again=None):
-        super().__init__(daemon=True)
-        self.tnc, self.data, self.again = tnc, data, again
-        self.started = self.finished = None
-
-    def run(self):
+    def __init__(self, tnc, data, endless=False):
+        self.pid = os.fork()
+        if self.pid == 0:
+            try:
+                while True:
+                    view = memoryview(data)
+                    while view:
+                        n = os.write(tnc.master, view[:65536])
+                        view = view[n:]
+                    if not endless:
+                        break
+            finally:
+                os._exit(0)
         self.started = time.monotonic()
-        while True:
-            self.tnc.write(self.data)
-            self.tnc.service()
-            if not (self.again and self.again()):
-                break
+        self.finished = None
+
+    def join(self):
+        os.waitpid(self.pid, 0)
         self.finished = time.monotonic()
+
+    def stop(self):
+        os.kill(self.pid, signal.SIGTERM)
+        self.join()
 
 
 def flood_text(size, tag):
@@ -253,9 +262,8 @@ def run_flood(pane, tnc, data, last_line, timeout):
     """Seconds until the last line shows, CPU seconds of the program and of
     the tmux server, bytes written to the terminal; None when it never showed."""
     cpu0, tmux0, out0 = cpu_ns(pane.pid), cpu_ns(pane.server_pid), written_bytes(pane.pid)
-    flooder = Flooder(tnc, data)
-    flooder.start()
     t0 = time.monotonic()
+    flooder = Flooder(tnc, data)
     deadline = t0 + timeout
     shown = False
     while time.monotonic() < deadline:
@@ -264,7 +272,11 @@ def run_flood(pane, tnc, data, last_line, timeout):
             break
         time.sleep(0.002)
     t1 = time.monotonic()
-    flooder.join()
+    if shown:
+        flooder.join()
+    else:
+        flooder.stop()
+    tnc.service()  # what the host sent meanwhile
     cpu1, tmux1, out1 = cpu_ns(pane.pid), cpu_ns(pane.server_pid), written_bytes(pane.pid)
     if not shown:
         return None
@@ -296,29 +308,32 @@ def idle_byte_latency(pane, tnc, samples):
     return lat
 
 
+def key_latency(pane, samples):
+    """Milliseconds from a typed key until the pane shows it."""
+    lat = []
+    shown = pane.count(TYPED)
+    for _ in range(samples):
+        t0 = time.monotonic()
+        pane.type(TYPED)
+        while pane.count(TYPED) <= shown:
+            if time.monotonic() - t0 > 2:
+                break
+        lat.append((time.monotonic() - t0) * 1000)
+        shown += 1
+        time.sleep(random.uniform(0.005, 0.02))
+    return lat
+
+
 def key_latency_under_flood(pane, tnc, data, samples):
     """Milliseconds from a typed key until the pane shows it, while a flood runs."""
-    done = threading.Event()
-    flooder = Flooder(tnc, data, again=lambda: not done.is_set())
-    flooder.start()
-    lat = []
+    flooder = Flooder(tnc, data, endless=True)
     try:
         time.sleep(0.05)  # the flood is under way
-        shown = pane.count(TYPED)
-        for _ in range(samples):
-            t0 = time.monotonic()
-            pane.type(TYPED)
-            while pane.count(TYPED) <= shown:
-                if time.monotonic() - t0 > 2:
-                    break
-            lat.append((time.monotonic() - t0) * 1000)
-            shown += 1
-            time.sleep(random.uniform(0.005, 0.02))
+        lat = key_latency(pane, samples)
     finally:
-        done.set()
-        flooder.join()
-    flooded = (flooder.finished - flooder.started)
-    return lat, flooded
+        flooder.stop()
+    tnc.service()
+    return lat, flooder.finished - flooder.started
 
 
 def percentile(values, p):
@@ -377,6 +392,7 @@ def main():
 
         idle_cpu, idle_wakes = idle_figures(zol, args.idle_seconds)
         idle_lat = idle_byte_latency(zol, zol_tnc, args.latency_samples)
+        idle_key_lat = key_latency(zol, args.latency_samples // 2)
 
         tag = ord("A")
         for size in sizes:
@@ -427,6 +443,9 @@ def main():
     print(f"zol key to screen during a 10 MB flood ({len(key_lat)} keys over {flooded:.1f} s): "
           f"p50 {percentile(key_lat, 50):.2f} ms, p90 {percentile(key_lat, 90):.2f} ms "
           f"(goal p90 < 5 ms)")
+    print(f"zol idle, key to screen ({len(idle_key_lat)} keys, the floor of this way of "
+          f"measuring): p50 {percentile(idle_key_lat, 50):.2f} ms, "
+          f"p90 {percentile(idle_key_lat, 90):.2f} ms")
     print(f"zol idle, received byte to screen ({len(idle_lat)} bytes): median "
           f"{statistics.median(idle_lat):.2f} ms, p90 {percentile(idle_lat, 90):.2f} ms "
           f"(goal median < 2 ms)")
