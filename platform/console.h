@@ -1,8 +1,8 @@
-// The console: the text screen, the keyboard and the waits, as the program's
-// Parts use them. It keeps the real terminal up to date with the screen model:
-// before a wait and while the program is busy, at most once a frame
-// (kFrameIntervalMs) while text flows, and at once after a key has been taken,
-// so that what a key does shows without waiting for the frame.
+// The console: the text screen, the keyboard and the waits, as the terminal,
+// its tools and ZOLINIT use them. It keeps the real terminal up to date with
+// the screen model: before a wait and while the program is busy, at most once
+// a frame (kFrameIntervalMs) while text flows, and at once after a key has
+// been taken, so that what a key does shows without waiting for the frame.
 //
 // Built once at start-up from the injected services; tests build it over a
 // NullDisplay, a scripted keyboard and a fake clock.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "config/image_file.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
@@ -24,8 +25,8 @@
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_session.h"
 #include "platform/termios_serial_port.h"
+#include "terminal/core/zol.h"
 #include "terminal/startup.h"
-#include "terminal/zol.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ class ProgramHalt final : public dbase::FatalErrorHandler {
     serial_.ClosePort();
     std::string report;
     for (const std::string& line : lines) report += line + "\r\n";
+    if (error_number == dbase::kErrCorruptedIndex || error_number == dbase::kErrIndexVersion) {
+      report += "Run \"zollog reindex\" in the station folder to build the indexes afresh.\r\n";
+    }
     session_.PrintAfterRestore(report);
     session_.Restore();
     std::exit(error_number);
