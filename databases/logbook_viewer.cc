@@ -8,16 +8,12 @@
 #include "platform/cp437.h"
 #include "platform/forms/browse.h"
 #include "platform/forms/messages.h"
-#include "platform/forms/pack_hooks.h"
 #include "platform/forms/pick_window.h"
 #include "platform/forms/saved_screen.h"
-#include "platform/key_input.h"
 
 namespace zol::databases {
 
 namespace {
-
-namespace scan = platform::scan;
 
 constexpr int kFirstRow = 15;
 constexpr int kLastRow = 25;
@@ -69,6 +65,8 @@ const std::string kDeletedMark = "\xB9 DELETED \xCC";
 constexpr int kMarkCol = 65;
 constexpr int kPromptCol = 20;    // the Find prompt and its messages
 constexpr int kPromptCover = 45;  // double lines that cover them
+// What Go, Edit and Del say when every record is packed away.
+constexpr std::string_view kNoContacts = " No contacts in the log.  Press any key... ";
 constexpr int kGoCol = 10;
 constexpr int kGoRestoreTo = 38;
 // Row 16: the file name has the room up to the blank before "Last Update".
@@ -81,12 +79,6 @@ std::string RightAligned(int32_t n, int width) {
   return buf;
 }
 
-// A long path keeps its end, which names the file: "...logs/ZUDADA.DBF".
-std::string FitPath(const std::string& path) {
-  if (static_cast<int>(path.size()) <= kFileWidth) return path;
-  return "..." + path.substr(path.size() - (kFileWidth - 3));
-}
-
 }  // namespace
 
 std::string LogFrameRow(int row) {
@@ -95,26 +87,19 @@ std::string LogFrameRow(int row) {
 }
 
 LogbookViewer::LogbookViewer(forms::FormKit& kit, dbase::Workspace& ws, StationDatabases& db)
-    : kit_(kit), ws_(ws), db_(db) {}
+    : RecordViewer(kit, ws, kCommands), db_(db) {}
 
 void LogbookViewer::Run() {
-  platform::TextScreen& s = kit_.Screen();
-  ws_.Select(kLogbookArea);
-  // Another tool may have changed the kit's colours since start-up.
-  SetDatabaseColours(kit_);
-  kit_.SetKeyHandler(scan::kF1, [](forms::KeyContext& c) { ShowEditingHelp(c.kit); });
-  s.SetCursorVisible(false);
+  Begin(kLogbookArea);
   DrawLogFrame();
   add_ = edit_ = false;
-  char command = 0;
-  do {
-    ShowLogRecord();
-    WriteOrderLabel();
-    command = ReadCommand();
-    add_ = edit_ = false;
-    Carry(command);
-  } while (command != 'Q');
-  s.SetCursorVisible(true);
+  RunCommands();
+  kit_.Screen().SetCursorVisible(true);
+}
+
+void LogbookViewer::ShowRecord() {
+  ShowLogRecord();
+  WriteOrderLabel();
 }
 
 void LogbookViewer::DrawLogFrame() {
@@ -152,7 +137,7 @@ void LogbookViewer::DefineFields() {
 void LogbookViewer::ShowParts(int32_t number, int32_t count) {
   kit_.Say(11, 16, RightAligned(number, 4));
   kit_.Say(21, 16, RightAligned(count, 4));
-  std::string file = FitPath(ws_.FullName());
+  std::string file = FitPath(ws_.FullName(), kFileWidth);
   file.resize(kFileWidth, ' ');
   kit_.Say(kFileCol, 16, file);
   kit_.Say(69, 16, ws_.LastUpdateText());
@@ -191,56 +176,28 @@ void LogbookViewer::ShowLogRecord() {
   kit_.ClearGets();
 }
 
-char LogbookViewer::ReadCommand() {
-  for (;;) {
-    const forms::KeyStroke key = forms::ReadKeyStroke(kit_.GetConsole());
-    char c = 0;
-    if (key.extended) {
-      if (key.code == scan::kDown) c = 'N';
-      if (key.code == scan::kUp) c = 'P';
-      if (key.code == scan::kF1) c = 'H';
-    } else {
-      c = platform::UpperCaseCp437(static_cast<char>(key.code));
-    }
-    if (c != 0 && kCommands.find(c) != std::string_view::npos) return c;
-  }
-}
-
 void LogbookViewer::Carry(char command) {
+  if (Move(command)) return;
   switch (command) {
-    case 'N':
-      ws_.SKIP(1);
-      if (ws_.Eof()) ws_.GoBottom();
+    case 'G': {
+      int32_t number = 1;
+      if (GoPrompt(kGoCol, kLastRow, " Enter record number: ", number)) {
+        RestoreBottomBorder(kGoCol, kGoRestoreTo);
+      }
       break;
-    case 'P':
-      ws_.SKIP(-1);
-      break;
-    case 'T':
-      ws_.GoTop();
-      break;
-    case 'O':
-      ws_.GoBottom();
-      break;
-    case 'G':
-      GoPrompt();
-      break;
+    }
     case 'F':
       FindLogCallsign();
       break;
     case 'E':
       // With no record at all there is nothing to edit.
-      edit_ = !ws_.Eof();
+      edit_ = NeedRecord();
       break;
     case 'A':
       add_ = true;
       break;
     case 'D':
-      if (ws_.Eof()) break;
-      if (ws_.Deleted()) {
-        ws_.RecallRec();
-      } else {
-        ws_.DeleteRec();
-      }
+      ToggleDeleted();
       break;
     case 'H':
       ShowLogMenuHelp();
@@ -259,16 +216,14 @@ void LogbookViewer::Carry(char command) {
   }
 }
 
-void LogbookViewer::GoPrompt() {
-  const int32_t count = ws_.RecCount();
-  if (count < 1) return;
-  int32_t number = 1;
-  kit_.SayGet(kGoCol, kLastRow, " Enter record number: ", number, 6).SetRange(1, count);
-  forms::ReadOptions options;
-  options.repaint_at_end = false;
-  const int code = kit_.Read(options);
-  if (forms::ReadAccepted(code) && number >= 1 && number <= count) ws_.GO(number);
-  RestoreBottomBorder(kGoCol, kGoRestoreTo);
+void LogbookViewer::TellNoRecord() { Tell(kNoContacts); }
+
+void LogbookViewer::Tell(std::string_view text) {
+  platform::TextScreen& s = kit_.Screen();
+  s.SetTextAttr(kit_.Colours().Say.Attr());
+  s.GotoXY(kPromptCol, kLastRow);
+  forms::MessageAndWait(kit_.GetConsole(), text);
+  CoverPromptLine();
 }
 
 void LogbookViewer::FindLogCallsign() {
@@ -283,11 +238,7 @@ void LogbookViewer::FindLogCallsign() {
     if (date_time) ws_.SET_ORDER_TO(2);
     ws_.FIND(text);
     if (!ws_.Found()) {
-      platform::TextScreen& s = kit_.Screen();
-      s.SetTextAttr(kit_.Colours().Say.Attr());
-      s.GotoXY(kPromptCol, kLastRow);
-      forms::MessageAndWait(kit_.GetConsole(), " " + text + " not found.  Press any key... ");
-      CoverPromptLine();
+      Tell(" " + text + " not found.  Press any key... ");
       ws_.GoBottom();
     }
   }
@@ -305,21 +256,8 @@ void LogbookViewer::ToggleLogIndex() {
 }
 
 void LogbookViewer::ShowLogMenuHelp() {
-  ShowDatabaseHelp(kit_, 4,
-                   {"                         Menu Commands", "",
-                    "  N - Next      Skips to and displays next record in file",
-                    "  P - Prev      Skips back one and displays prior record",
-                    "  T - Top       Displays first record in file",
-                    "  O - Bottom    Displays last record in file",
-                    "  G - Go        Positions database on selected record by number",
-                    "  F - Find      Finds the first record with matching key field",
-                    "  E - Edit      Allows modification of currently displayed record",
-                    "  A - Add       Allows input and appends a new record into database",
-                    "  D - Delete    Marks or unmarks current record for deletion by Pack",
-                    "  B - Browse    Spreadsheet-like view of database",
-                    "  C - Pack      Purges database of all records marked for deletion",
-                    "  I - Index     Toggle CALLSIGN Index On/Off",
-                    "  Q - Quit      Quit viewing of database", ""});
+  ShowMenuCommandsHelp(kit_, "  F - Find      Finds the first record with matching key field",
+                       "  I - Index     Toggle CALLSIGN Index On/Off");
 }
 
 void LogbookViewer::BrowseLog() {
@@ -332,20 +270,14 @@ void LogbookViewer::BrowseLog() {
 }
 
 void LogbookViewer::PackLog() {
-  platform::TextScreen& s = kit_.Screen();
-  const forms::SavedScreen saved(s);
-  s.SetTextAttr(kit_.Colours().Say.Attr());
-  s.ClrScr();
-  s.WriteLn("Removing deleted records...");
-  ws_.SetPackProgress(true);
-  forms::PackDisplay display(kit_.GetConsole());
-  if (!ws_.Pack(forms::MakePackHooks(display))) {
+  const forms::SavedScreen saved(kit_.Screen());
+  if (!PackWithProgress()) {
     // Stopped after Esc: the file and its indexes are as they were, and the
     // kit stands on the last record.
     saved.Restore();
     return;
   }
-  BuildLogIndexes(ws_, db_, s);
+  BuildLogIndexes(ws_, db_, kit_.Screen());
   OpenLogIndexes(ws_, db_);
   ws_.GoTop();
   saved.Restore();

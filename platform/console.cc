@@ -50,13 +50,14 @@ void Console::Delay(int ms) {
 
 void Console::WaitForEvent(int max_ms) {
   CheckStop();
+  if (max_ms < 0 || max_ms > kLongestWaitMs) max_ms = kLongestWaitMs;
   // The screen changed within the last frame (a flood that the main loop
   // keeps up with waits between reads): it is shown once the frame is due,
   // so the wait ends then.
   const int64_t due = Unshown() ? FrameDueInMs() : 0;
   if (due == 0) {
     Present();  // also when nothing changed: a resize or Ctrl-L repaints here
-  } else if (max_ms < 0 || max_ms > due) {
+  } else if (max_ms > due) {
     max_ms = static_cast<int>(due);
   }
   const int pending = keys_.PendingTimeoutMs();

@@ -18,6 +18,12 @@
 
 namespace zol::platform {
 
+// The longest any wait sleeps before the program looks again, whatever it
+// asked for. Every wake-up (a received byte, a key, a signal) is meant to end
+// the wait at once; should one ever be lost, it costs at most this long
+// instead of the minute until the clock's next change.
+inline constexpr int kLongestWaitMs = 1000;
+
 // Blocks until something may have happened: a key, a received byte, or the
 // time-out. The program's waiter polls the keyboard and serial descriptors.
 class EventWaiter {
@@ -47,9 +53,10 @@ class Console {
   uint8_t ReadKey();
   // Shows the screen, then waits `ms` milliseconds.
   void Delay(int ms);
-  // Shows the screen, then waits at most `max_ms` for a key or received byte.
-  // Within a frame of the last showing the screen is shown once the frame is
-  // due instead: the wait then ends by that time.
+  // Shows the screen, then waits at most `max_ms` (never more than
+  // kLongestWaitMs; a negative time means that long) for a key or received
+  // byte. Within a frame of the last showing the screen is shown once the
+  // frame is due instead: the wait then ends by that time.
   void WaitForEvent(int max_ms);
   // Shows the screen now.
   void Present();
