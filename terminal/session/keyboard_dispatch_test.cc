@@ -267,11 +267,13 @@ TEST_F(KeysTest, PacketBackspaceOnALineThatTakesNothingErasesNothing) {
     serial.gone = device_gone;
     const int bells = Bells();
     const int64_t t0 = clock.MonotonicMs();
+    const int cursor_col = screen.CursorCol(), cursor_row = screen.CursorRow();
     Keys("\b");
     EXPECT_EQ(RowText(18, 1, 3), "hi ");
     EXPECT_EQ(z.ts.TypingCursor.Col, 3);
     EXPECT_EQ(z.ts.SentCursor.Col, 2);
-    EXPECT_EQ(screen.CursorCol(), 3);
+    EXPECT_EQ(screen.CursorCol(), cursor_col);  // the cursor stays
+    EXPECT_EQ(screen.CursorRow(), cursor_row);
     EXPECT_EQ(Bells(), bells + 1);
     EXPECT_EQ(clock.MonotonicMs(), t0) << "no answer is waited for";
   }
