@@ -16,10 +16,10 @@
 namespace {
 
 void BM_OneCharacterChange(benchmark::State& state) {
-  zol::e2e::ProgramSpec spec;
-  spec.path = zol::e2e::TestProgramPath("screen_demo");
+  zol::e2e::LaunchOptions launch;
+  launch.path = zol::e2e::TestProgramPath("screen_demo");
   std::string error;
-  auto demo = zol::e2e::PtyProgram::Start(spec, error);
+  auto demo = zol::e2e::PtyProgram::Start(launch, error);
   if (!demo || !demo->WaitForText("q quit")) {
     state.SkipWithError(("screen demo did not start: " + error).c_str());
     return;
@@ -68,10 +68,10 @@ long CpuTicks(pid_t pid) {
 // An idle program waiting for a key: the counter idle_cpu_percent is the
 // processor time it used while the benchmark slept (goal: about 0).
 void BM_IdleWait(benchmark::State& state) {
-  zol::e2e::ProgramSpec spec;
-  spec.path = zol::e2e::TestProgramPath("screen_demo");
+  zol::e2e::LaunchOptions launch;
+  launch.path = zol::e2e::TestProgramPath("screen_demo");
   std::string error;
-  auto demo = zol::e2e::PtyProgram::Start(spec, error);
+  auto demo = zol::e2e::PtyProgram::Start(launch, error);
   if (!demo || !demo->WaitForText("q quit")) {
     state.SkipWithError(("screen demo did not start: " + error).c_str());
     return;

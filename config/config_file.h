@@ -1,11 +1,10 @@
-// ZOL.CFG and ZOL.IMG: the positional configuration reader and its writer,
-// the screen-image file, the values derived from the configuration, and the
-// clamping of values from a hand-edited file. Used by ZOL at start-up and by
-// the configuration editor, and by ZOLINIT (reader only). Main loop's thread
-// only; nothing here touches the serial port or its receive thread.
+// ZOL.CFG: the positional configuration reader and its writer. Used by ZOL at
+// start-up and by the configuration editor, and by ZOLINIT (reader only). The
+// values read are not checked here: ClampConfig (clamp_config.h) brings them
+// into range. Main loop's thread only; nothing here touches the serial port
+// or its receive thread.
 //
-// The file layout, the reader's rules and the clamping table are described in
-// doc/config_file.md.
+// The file layout and the reader's rules are described in doc/config_file.md.
 #pragma once
 
 #include <filesystem>
@@ -13,18 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "config/derived_config.h"
 #include "config/station_config.h"
-#include "platform/screen.h"
 
 namespace zol::config {
 
 inline constexpr std::string_view kConfigFileName = "ZOL.CFG";
-inline constexpr std::string_view kImageFileName = "ZOL.IMG";
 inline constexpr int kConfigLineCount = 32;
 inline constexpr size_t kLabelWidth = 20;
-inline constexpr size_t kImageRecordSize = 2 * platform::kScreenCells;  // 4000
-inline constexpr int kImageRecordCount = 4;
 
 // Reads a configuration file (a DOS name, looked up as DOS names are: any
 // case, "NAME." = "NAME") over the current values of cfg. Returns false,
@@ -52,37 +46,5 @@ std::string FormatConfigText(const StationConfig& cfg);
 // of a file it replaces; writes through a symbolic link to its target.
 // False when the file cannot be written (nothing changed then).
 bool WriteConfigText(const StationConfig& cfg, const std::filesystem::path& path);
-
-// Brings values that would draw outside the screen, address nothing or
-// confuse the clock shift into range (the table in doc/config_file.md).
-// Returns one line per value changed, for the user. Values a good file may
-// hold are never changed.
-std::vector<std::string> ClampConfig(StationConfig& cfg);
-
-// Recomputes the region attributes and the transmit-window start cell, sets
-// every attribute of the three help pages to the Help attribute and recolours
-// the saved terminal screen by rows: row 1 Status, the transmit rows Xmt, the
-// receive rows Rcv, rows 24-25 Aux, later ones winning. A range whose first
-// row is after its last changes nothing; rows outside 1-25 are not touched.
-// Only attribute bytes change. Safe with any values in cfg.
-void ApplyColours(const StationConfig& cfg, DerivedConfig& derived, ImageStore& images,
-                  platform::ScreenImage& terminal_save);
-
-// The folders searched for ZOL.IMG after the current directory: the data
-// folder beside the running program (../share/zol from its bin folder), then
-// the installed data folder.
-std::vector<std::filesystem::path> ImageSearchDirs();
-// Where ZOL.IMG is: the current directory (any case), then each of `dirs`.
-// Empty when none has it.
-std::filesystem::path FindImageFile(const std::vector<std::filesystem::path>& dirs);
-inline std::filesystem::path FindImageFile() { return FindImageFile(ImageSearchDirs()); }
-
-// Fills the store from the bytes of an image file: whole 4000-byte records in
-// order (help pages 1-3, then the form); records the bytes do not hold in
-// full are left all zero. Bytes past the fourth record are ignored.
-void LoadImageBytes(ImageStore& images, std::string_view bytes);
-// Reads the file into the store as LoadImageBytes does. False, changing
-// nothing, when the file cannot be opened or read.
-bool LoadImageFile(ImageStore& images, const std::filesystem::path& path);
 
 }  // namespace zol::config

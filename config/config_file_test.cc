@@ -7,6 +7,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "config/clamp_config.h"
+#include "fakes/temp_folder.h"
+
 namespace zol::config {
 namespace {
 namespace fs = std::filesystem;
@@ -247,11 +250,7 @@ TEST(ParseConfigText, Cp437BytesAreTakenUnchanged) {
 class ConfigFileInDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zol_cfg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = zol::testing::MakeTempFolder("zol_cfg");
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
   }
@@ -319,138 +318,6 @@ TEST_F(ConfigFileInDir, WriteFailsWithoutLeavingAnything) {
   EXPECT_THAT(Entries(), ElementsAre("ZOL.CFG"));
 }
 
-// --- ClampConfig -----------------------------------------------------------
-
-TEST(ClampConfig, AGoodConfigurationIsLeftAlone) {
-  StationConfig c;
-  EXPECT_THAT(ClampConfig(c), IsEmpty());
-  // Edge values a good file may hold.
-  c.Of(ScreenRegion::Help) = {7, 15};
-  c.StatusLine = 25;
-  c.AuxLine = 1;
-  c.RcvStartLine = c.RcvEndLine = 24;
-  c.XmtStartLine = 1;
-  c.XmtEndLine = 24;
-  c.TransmitPort = 2;
-  c.InterfaceBaudRate = 110;
-  c.CwXmtWpm = 80;
-  c.CwTurnOffDelay = 0;
-  c.XmtTurnOffDelay = 600;
-  c.TimeZone = -23;
-  c.InitialMsgFile = "";
-  c.PacketMarkFreq = "";
-  c.HfSwitchChar = ' ';
-  const std::string before = FormatConfigText(c);
-  EXPECT_THAT(ClampConfig(c), IsEmpty());
-  EXPECT_EQ(FormatConfigText(c), before);
-}
-
-TEST(ClampConfig, OutOfRangeValues) {
-  struct Case {
-    const char* what;
-    void (*set)(StationConfig&);
-    int (*get)(const StationConfig&);
-    int want;
-  };
-  const std::vector<Case> cases = {
-      {"background", [](StationConfig& c) { c.Of(ScreenRegion::Xmt).Background = 9; },
-       [](const StationConfig& c) { return int{c.Of(ScreenRegion::Xmt).Background}; }, 1},
-      {"negative background", [](StationConfig& c) { c.Of(ScreenRegion::Rcv).Background = -1; },
-       [](const StationConfig& c) { return int{c.Of(ScreenRegion::Rcv).Background}; }, 7},
-      {"foreground", [](StationConfig& c) { c.Of(ScreenRegion::Help).Foreground = 31; },
-       [](const StationConfig& c) { return int{c.Of(ScreenRegion::Help).Foreground}; }, 15},
-      {"status row 0", [](StationConfig& c) { c.StatusLine = 0; },
-       [](const StationConfig& c) { return int{c.StatusLine}; }, 17},
-      {"status row 26", [](StationConfig& c) { c.StatusLine = 26; },
-       [](const StationConfig& c) { return int{c.StatusLine}; }, 25},
-      {"aux row -3", [](StationConfig& c) { c.AuxLine = -3; },
-       [](const StationConfig& c) { return int{c.AuxLine}; }, 24},
-      {"aux row 300", [](StationConfig& c) { c.AuxLine = 300; },
-       [](const StationConfig& c) { return int{c.AuxLine}; }, 25},
-      {"receive end 25", [](StationConfig& c) { c.RcvEndLine = 25; },
-       [](const StationConfig& c) { return int{c.RcvEndLine}; }, 24},
-      {"receive start 0", [](StationConfig& c) { c.RcvStartLine = 0; },
-       [](const StationConfig& c) { return int{c.RcvStartLine}; }, 1},
-      {"transmit end 0", [](StationConfig& c) { c.XmtEndLine = 0; },
-       [](const StationConfig& c) { return int{c.XmtEndLine}; }, 23},
-      {"port 3", [](StationConfig& c) { c.TransmitPort = 3; },
-       [](const StationConfig& c) { return int{c.TransmitPort}; }, 1},
-      {"baud 0 (19200 does not fit 16 bits and reads as 0)",
-       [](StationConfig& c) { c.InterfaceBaudRate = 0; },
-       [](const StationConfig& c) { return int{c.InterfaceBaudRate}; }, 9600},
-      {"baud 1000", [](StationConfig& c) { c.InterfaceBaudRate = 1000; },
-       [](const StationConfig& c) { return int{c.InterfaceBaudRate}; }, 9600},
-      {"wpm 0", [](StationConfig& c) { c.CwXmtWpm = 0; },
-       [](const StationConfig& c) { return int{c.CwXmtWpm}; }, 18},
-      {"wpm 3", [](StationConfig& c) { c.CwXmtWpm = 3; },
-       [](const StationConfig& c) { return int{c.CwXmtWpm}; }, 5},
-      {"wpm 100", [](StationConfig& c) { c.CwXmtWpm = 100; },
-       [](const StationConfig& c) { return int{c.CwXmtWpm}; }, 80},
-      {"cw delay -1", [](StationConfig& c) { c.CwTurnOffDelay = -1; },
-       [](const StationConfig& c) { return int{c.CwTurnOffDelay}; }, 2},
-      {"turn-on delay 601", [](StationConfig& c) { c.XmtTurnOnDelay = 601; },
-       [](const StationConfig& c) { return int{c.XmtTurnOnDelay}; }, 600},
-      {"turn-off delay -30000", [](StationConfig& c) { c.XmtTurnOffDelay = -30000; },
-       [](const StationConfig& c) { return int{c.XmtTurnOffDelay}; }, 50},
-      {"zone 24", [](StationConfig& c) { c.TimeZone = 24; },
-       [](const StationConfig& c) { return int{c.TimeZone}; }, 0},
-      {"zone 29", [](StationConfig& c) { c.TimeZone = 29; },
-       [](const StationConfig& c) { return int{c.TimeZone}; }, 5},
-      {"zone -30", [](StationConfig& c) { c.TimeZone = -30; },
-       [](const StationConfig& c) { return int{c.TimeZone}; }, -6},
-      {"zone -32768", [](StationConfig& c) { c.TimeZone = -32768; },
-       [](const StationConfig& c) { return int{c.TimeZone}; }, -8},
-      {"hf char missing", [](StationConfig& c) { c.HfSwitchChar = 0; },
-       [](const StationConfig& c) { return int{c.HfSwitchChar}; }, ']'},
-      {"vhf char tab", [](StationConfig& c) { c.VhfSwitchChar = '\t'; },
-       [](const StationConfig& c) { return int{c.VhfSwitchChar}; }, '['},
-  };
-  for (const Case& k : cases) {
-    StationConfig c;
-    k.set(c);
-    const std::vector<std::string> notes = ClampConfig(c);
-    EXPECT_EQ(k.get(c), k.want) << k.what;
-    ASSERT_THAT(notes, SizeIs(1)) << k.what;
-    EXPECT_THAT(ClampConfig(c), IsEmpty()) << k.what;
-  }
-}
-
-TEST(ClampConfig, NotesNameTheFieldAndBothValues) {
-  StationConfig c;
-  c.StatusLine = 40;
-  EXPECT_THAT(ClampConfig(c), ElementsAre("Status_line 40 is not a screen row; using 25"));
-}
-
-TEST(ClampConfig, WindowsStartingAfterTheyEndAreTurnedRound) {
-  StationConfig c;
-  c.XmtStartLine = 23;
-  c.XmtEndLine = 18;
-  c.RcvStartLine = 30;  // 24 after clamping, then after its end of 16
-  EXPECT_THAT(ClampConfig(c), SizeIs(3));
-  EXPECT_EQ(c.XmtStartLine, 18);
-  EXPECT_EQ(c.XmtEndLine, 23);
-  EXPECT_EQ(c.RcvStartLine, 16);
-  EXPECT_EQ(c.RcvEndLine, 24);
-}
-
-TEST(ClampConfig, EmptyDatabaseNamesTakeTheirDefaultsButAnEmptyMessageFileStays) {
-  StationConfig c;
-  c.LogPathFile = "";
-  c.NtsDatabaseFile = "   ";
-  c.InitialMsgFile = "";
-  EXPECT_THAT(ClampConfig(c), SizeIs(2));
-  EXPECT_EQ(c.LogPathFile, "ZUDADA");
-  EXPECT_EQ(c.NtsDatabaseFile, "DAVIZIR.DBF");
-  EXPECT_EQ(c.InitialMsgFile, "");
-}
-
-TEST(ClampConfig, TextsLongerThanTheirFieldAreCut) {
-  StationConfig c;
-  c.InitialMsgFile = std::string(30, 'm');
-  EXPECT_THAT(ClampConfig(c), SizeIs(1));
-  EXPECT_EQ(c.InitialMsgFile, std::string(24, 'm'));
-}
-
 TEST(ClampConfig, ATruncatedFileEndsWithTheDefaultLayout) {
   const std::vector<std::string> colours(kDefaultLines.begin(), kDefaultLines.begin() + 12);
   StationConfig c = Parsed(Join(colours));
@@ -459,108 +326,6 @@ TEST(ClampConfig, ATruncatedFileEndsWithTheDefaultLayout) {
   want.PacketMarkFreq = want.PacketSpaceFreq = want.InitialMsgFile = "";
   want.CwTurnOffDelay = want.XmtTurnOnDelay = want.XmtTurnOffDelay = 0;
   ExpectSameConfig(c, want);
-}
-
-// --- ApplyColours ----------------------------------------------------------
-
-class ApplyColoursTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Fill();
-    cfg_.Of(ScreenRegion::Xmt) = {1, 2};
-    cfg_.Of(ScreenRegion::Rcv) = {2, 3};
-    cfg_.Of(ScreenRegion::Status) = {3, 4};
-    cfg_.Of(ScreenRegion::Prompt) = {4, 5};
-    cfg_.Of(ScreenRegion::Aux) = {5, 6};
-    cfg_.Of(ScreenRegion::Help) = {6, 14};
-  }
-  // Letters by row, and the attribute EE everywhere.
-  void Fill() {
-    for (platform::ScreenImage* img : {&images_.HelpPage[0], &images_.HelpPage[1],
-                                       &images_.HelpPage[2], &images_.ConfigForm, &save_}) {
-      for (size_t i = 0; i < img->size(); i += 2) {
-        (*img)[i] = static_cast<uint8_t>('A' + i / 160 % 26);
-        (*img)[i + 1] = 0xEE;
-      }
-    }
-  }
-  void Apply() { ApplyColours(cfg_, derived_, images_, save_); }
-  uint8_t RowAttr(int row) const {
-    const uint8_t a = save_[2 * platform::CellIndex(1, row) + 1];
-    for (int col = 2; col <= 80; ++col) {
-      if (save_[2 * platform::CellIndex(col, row) + 1] != a) return 0xFF;  // mixed row
-    }
-    return a;
-  }
-  std::string RowAttrs() const {
-    std::string s;
-    for (int row = 1; row <= 25; ++row) {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%02X ", RowAttr(row));
-      s += buf;
-    }
-    return s;
-  }
-  StationConfig cfg_;
-  DerivedConfig derived_;
-  ImageStore images_;
-  platform::ScreenImage save_{};
-};
-
-TEST_F(ApplyColoursTest, RegionAttributesHelpPagesAndStartCell) {
-  cfg_.XmtStartLine = 20;
-  Apply();
-  EXPECT_THAT(derived_.RegionAttr, ElementsAre(0x12, 0x23, 0x34, 0x45, 0x56, 0x6E));
-  EXPECT_EQ(derived_.XmtStartCell, 19 * 80 - 1);
-  for (const platform::ScreenImage& page : images_.HelpPage) {
-    for (size_t i = 0; i < page.size(); i += 2) {
-      ASSERT_EQ(page[i], 'A' + i / 160 % 26);
-      ASSERT_EQ(page[i + 1], 0x6E);
-    }
-  }
-  for (size_t i = 1; i < images_.ConfigForm.size(); i += 2) ASSERT_EQ(images_.ConfigForm[i], 0xEE);
-  for (size_t i = 0; i < save_.size(); i += 2) ASSERT_EQ(save_[i], 'A' + i / 160 % 26);
-}
-
-TEST_F(ApplyColoursTest, SavedScreenRowsInOrderLaterOnesWinning) {
-  // Rows: status 1, transmit 18-23, receive 1-16, aux 24-25 (the defaults).
-  Apply();
-  EXPECT_EQ(RowAttrs(),
-            "23 23 23 23 23 23 23 23 23 23 23 23 23 23 23 23 EE 12 12 12 12 12 12 56 56 ");
-
-  // Overlaps: receive wins over transmit and row 1's status colour, aux over all.
-  cfg_.XmtStartLine = 10;
-  cfg_.XmtEndLine = 25;
-  cfg_.RcvStartLine = 3;
-  cfg_.RcvEndLine = 12;
-  Fill();
-  Apply();
-  EXPECT_EQ(RowAttrs(),
-            "34 EE 23 23 23 23 23 23 23 23 23 23 12 12 12 12 12 12 12 12 12 12 12 56 56 ");
-}
-
-TEST_F(ApplyColoursTest, ARangeStartingAfterItsEndChangesNothingAndRowsOffScreenAreSkipped) {
-  cfg_.RcvStartLine = 16;
-  cfg_.RcvEndLine = 1;
-  cfg_.XmtStartLine = -5;
-  cfg_.XmtEndLine = 3;
-  Apply();
-  EXPECT_EQ(RowAttrs(),
-            "12 12 12 EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE 56 56 ");
-  EXPECT_EQ(derived_.XmtStartCell, -6 * 80 - 1);
-
-  cfg_.XmtStartLine = 20;
-  cfg_.XmtEndLine = 32000;
-  cfg_.RcvStartLine = -32000;
-  cfg_.RcvEndLine = 0;
-  Apply();  // nothing beyond the image is written (ASan would tell)
-  EXPECT_EQ(RowAttr(22), 0x12);
-}
-
-TEST_F(ApplyColoursTest, ColoursOutsideTheirRangeUseTheirLowBits) {
-  cfg_.Of(ScreenRegion::Xmt) = {9, 17};
-  Apply();
-  EXPECT_EQ(derived_.Attr(ScreenRegion::Xmt), 0x11);
 }
 
 }  // namespace

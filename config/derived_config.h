@@ -1,5 +1,5 @@
 // Values derived from StationConfig and kept beside it, and the image store
-// loaded from ZOL.IMG. Recomputed by ApplyColours (config_file.h).
+// loaded from ZOL.IMG. Recomputed by ApplyColours (colours.h).
 #pragma once
 
 #include <array>

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "config/config_file.h"
+#include "config/image_file.h"
+#include "fakes/temp_folder.h"
 
 namespace zol::config {
 namespace {
@@ -68,10 +70,7 @@ TEST(LoadImageBytes, TakesWholeRecordsAndEmptiesTheRest) {
 class ImageFileInDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("zol_img_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    dir_ = zol::testing::MakeTempFolder("zol_img");
     fs::create_directories(dir_ / "cwd");
     old_cwd_ = fs::current_path();
     fs::current_path(dir_ / "cwd");
@@ -216,9 +215,11 @@ TEST_F(BuiltImage, HelpPagesAreNumberedAndTellHowToLeave) {
 
 TEST_F(BuiltImage, IsFoundBesideTheProgramFromAnyDirectory) {
   const fs::path old = fs::current_path();
-  fs::current_path(fs::temp_directory_path());
+  const fs::path elsewhere = zol::testing::MakeTempFolder("zol_img");
+  fs::current_path(elsewhere);
   const fs::path found = FindImageFile();
   fs::current_path(old);
+  fs::remove_all(elsewhere);
   ASSERT_FALSE(found.empty());
   EXPECT_TRUE(fs::equivalent(found, path_));
 }

@@ -4,7 +4,7 @@
 // Quit, and F1 for the menu help. Add and Edit run the form over the twelve
 // fields; the kit keeps both indexes in step with every change.
 //
-// Started by the terminal's F10 key (terminal/logbook_hook.cc), which saves
+// Started by the terminal's F10 key (terminal/tools/logbook_hook.cc), which saves
 // and restores the terminal screen around it; it reads its own keys and runs
 // until Q, while the terminal's main loop waits. Main loop's thread only.
 #pragma once

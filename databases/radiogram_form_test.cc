@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "databases/database_screen.h"
+#include "fakes/dbase_test_util.h"
 #include "fakes/fake_console.h"
-#include "platform/dbase/dbase_test_util.h"
 #include "platform/forms/key_stroke.h"
 #include "platform/key_input.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "databases/station_databases.h"
+#include "fakes/dbase_test_util.h"
 #include "fakes/fake_console.h"
-#include "platform/dbase/dbase_test_util.h"
 
 namespace zol::databases {
 namespace {

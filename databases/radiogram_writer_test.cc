@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "fakes/dbase_test_util.h"
 #include "fakes/temp_folder.h"
-#include "platform/dbase/dbase_test_util.h"
 
 namespace zol::databases {
 namespace {

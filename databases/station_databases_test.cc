@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dbase/dbase_test_util.h"
+#include "fakes/dbase_test_util.h"
 
 namespace zol::databases {
 namespace {

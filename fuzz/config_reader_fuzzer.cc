@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/clamp_config.h"
+#include "config/colours.h"
 #include "config/config_file.h"
 
 namespace {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "config/colours.h"
 #include "config/config_file.h"
+#include "config/image_file.h"
 
 namespace {
 using namespace zol::config;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "terminal/message_buffers.h"
+#include "terminal/tools/message_buffers.h"
 
 namespace {
 void Check(bool ok) {

@@ -1,5 +1,5 @@
-// The console: the text screen, the keyboard and the waits, as the program's
-// Parts use them. It keeps the real terminal up to date with the screen model:
+// The console: the text screen, the keyboard and the waits, as the terminal,
+// its tools and ZOLINIT use them. It keeps the real terminal up to date with the screen model:
 // before every wait, and now and then while the program is busy polling.
 //
 // Built once at start-up from the injected services; tests build it over a

@@ -36,6 +36,11 @@ std::string UpperCaseCp437(std::string_view text);
 // Appends the UTF-8 form of `cp` to `out`.
 void AppendUtf8(char32_t cp, std::string& out);
 
+// The code points of a UTF-8 text; nothing when it is not well-formed UTF-8
+// (a stray continuation byte, a cut sequence, an overlong form, a surrogate
+// or a value past 10FFFFh).
+std::optional<std::u32string> DecodeUtf8(std::string_view text);
+
 // A code-page-437 text as UTF-8, every byte by its glyph (for diagnostics
 // and the end-to-end tests' expectations).
 std::string Cp437ToUtf8(std::string_view text);

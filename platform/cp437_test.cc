@@ -90,5 +90,25 @@ TEST(Cp437Test, Utf8Encoding) {
   EXPECT_EQ(s, "\xF0\x9F\x98\x80");
 }
 
+TEST(Cp437Test, Utf8DecodingTakesWellFormedTextOnly) {
+  EXPECT_EQ(DecodeUtf8(""), std::u32string());
+  EXPECT_EQ(DecodeUtf8("J\xC3\xBCrgen"), U"J\u00FCrgen");
+  EXPECT_EQ(DecodeUtf8("\xE2\x82\xAC\xF0\x9F\x98\x80"), U"\u20AC\U0001F600");
+  EXPECT_EQ(DecodeUtf8("\xF4\x8F\xBF\xBF"), U"\U0010FFFF");
+  const char* bad[] = {
+      "\x80",              // a continuation byte alone
+      "J\xFCrgen",         // Latin-1
+      "\xC3",              // cut at the end
+      "\xE2\x82",          // cut at the end
+      "\xC3(",             // a continuation byte missing
+      "\xC0\xAF",          // overlong "/"
+      "\xE0\x80\xAF",      // overlong "/"
+      "\xED\xA0\x80",      // a surrogate
+      "\xF4\x90\x80\x80",  // past 10FFFFh
+      "\xFF",
+  };
+  for (const char* b : bad) EXPECT_FALSE(DecodeUtf8(b)) << b;
+}
+
 }  // namespace
 }  // namespace zol::platform

@@ -12,6 +12,9 @@ fuzz_seconds=${ZOL_FUZZ_SECONDS:-20}
 echo "== format"
 git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
+echo "== layers"
+python3 scripts/check_layers.py
+
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"

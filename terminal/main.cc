@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "config/image_file.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
@@ -24,8 +25,8 @@
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_session.h"
 #include "platform/termios_serial_port.h"
+#include "terminal/core/zol.h"
 #include "terminal/startup.h"
-#include "terminal/zol.h"
 
 namespace {
 

@@ -1,15 +1,19 @@
 #include "terminal/startup.h"
 
+#include "config/clamp_config.h"
+#include "config/colours.h"
 #include "config/config_file.h"
+#include "config/image_file.h"
 #include "databases/database_screen.h"
 #include "databases/radiogram_record.h"
 #include "platform/dos_path.h"
-#include "terminal/clock_zone.h"
-#include "terminal/keyboard_dispatch.h"
-#include "terminal/message_buffers.h"
-#include "terminal/receive_window.h"
-#include "terminal/regions.h"
-#include "terminal/tnc_interface.h"
+#include "terminal/core/regions.h"
+#include "terminal/session/keyboard_dispatch.h"
+#include "terminal/session/receive_window.h"
+#include "terminal/session/transmit.h"
+#include "terminal/tnc/clock_zone.h"
+#include "terminal/tnc/tnc_interface.h"
+#include "terminal/tools/message_buffers.h"
 
 namespace zol::terminal {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "terminal/zol.h"
+#include "terminal/core/zol.h"
 
 namespace zol::terminal {
 

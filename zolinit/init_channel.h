@@ -2,7 +2,7 @@
 // over the serial port, as the terminal sends its command lines, with
 // ZOLINIT's own drain timings (2 ms per discarded character, 100 ms of quiet).
 //
-// The terminal's channel operations (terminal/tnc_channel.h) run inside its
+// The terminal's channel operations (terminal/tnc/tnc_channel.h) run inside its
 // command sequences: they remember a refused byte across a whole key's
 // commands, wait through the full-screen console and show "TNC not
 // answering" on the status row. ZOLINIT has none of that, so it carries these

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/dbase/dbase_test_util.h"
+#include "fakes/dbase_test_util.h"
 
 namespace zol::dbase {
 namespace {

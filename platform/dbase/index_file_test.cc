@@ -7,8 +7,8 @@
 #include <map>
 #include <random>
 
+#include "fakes/dbase_test_util.h"
 #include "platform/dbase/coding.h"
-#include "platform/dbase/dbase_test_util.h"
 
 namespace zol::dbase {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "platform/dbase/dbase_test_util.h"
+#include "fakes/dbase_test_util.h"
 
 namespace zol::dbase {
 namespace {

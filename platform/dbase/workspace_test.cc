@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/dbase_test_util.h"
 #include "fakes/faulty_file_system.h"
 #include "platform/dbase/coding.h"
-#include "platform/dbase/dbase_test_util.h"
 
 namespace zol::dbase {
 namespace {

@@ -345,13 +345,13 @@ class ZolOptionsE2eTest : public CommandLineE2eTest {
   }
   void StartZol(const std::vector<std::string>& args,
                 const std::vector<std::pair<std::string, std::string>>& env) {
-    ProgramSpec spec;
-    spec.path = Bin("zol");
-    spec.args = args;
-    spec.env = env;
-    spec.cwd = here_.string();
+    LaunchOptions launch;
+    launch.path = Bin("zol");
+    launch.args = args;
+    launch.env = env;
+    launch.cwd = here_.string();
     std::string error;
-    zol_ = PtyProgram::Start(spec, error);
+    zol_ = PtyProgram::Start(launch, error);
     ASSERT_NE(zol_, nullptr) << error;
   }
   bool UntilUp() {

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "e2e/pty_program.h"
+#include "fakes/temp_folder.h"
 
 namespace zol::e2e {
 namespace {
@@ -16,10 +18,10 @@ namespace {
 class ScreenDemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProgramSpec spec;
-    spec.path = TestProgramPath("screen_demo");
+    LaunchOptions launch;
+    launch.path = TestProgramPath("screen_demo");
     std::string error;
-    demo_ = PtyProgram::Start(spec, error);
+    demo_ = PtyProgram::Start(launch, error);
     ASSERT_NE(demo_, nullptr) << error;
     // The last row is drawn last.
     ASSERT_TRUE(demo_->WaitForText("q quit  x message")) << demo_->ScreenText();
@@ -178,7 +180,8 @@ namespace zol::e2e {
 namespace {
 
 TEST(ScreenDemoWithoutATerminal, RefusesWithAMessage) {
-  const std::string out = ::testing::TempDir() + "/screen_demo_no_tty.txt";
+  const std::filesystem::path dir = zol::testing::MakeTempFolder("zol_e2e");
+  const std::string out = (dir / "screen_demo_no_tty.txt").string();
   const std::string cmd = TestProgramPath("screen_demo") + " </dev/null >" + out + " 2>&1";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -186,6 +189,7 @@ TEST(ScreenDemoWithoutATerminal, RefusesWithAMessage) {
   std::ifstream in(out);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("ZOL needs a terminal"), std::string::npos) << text;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

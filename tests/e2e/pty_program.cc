@@ -65,11 +65,11 @@ const VTermScreenCallbacks kScreenCallbacks = {
 };
 }  // namespace
 
-std::unique_ptr<PtyProgram> PtyProgram::Start(const ProgramSpec& spec, std::string& error) {
+std::unique_ptr<PtyProgram> PtyProgram::Start(const LaunchOptions& launch, std::string& error) {
   std::unique_ptr<PtyProgram> p(new PtyProgram());
   winsize ws{};
-  ws.ws_col = static_cast<unsigned short>(spec.cols);
-  ws.ws_row = static_cast<unsigned short>(spec.rows);
+  ws.ws_col = static_cast<unsigned short>(launch.cols);
+  ws.ws_row = static_cast<unsigned short>(launch.rows);
   if (openpty(&p->master_, &p->slave_, nullptr, nullptr, &ws) != 0) {
     error = std::string("openpty: ") + std::strerror(errno);
     return nullptr;
@@ -80,9 +80,9 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const ProgramSpec& spec, std::stri
 
   std::vector<std::pair<std::string, std::string>> env = {{"TERM", "xterm-256color"},
                                                           {"LANG", "C.UTF-8"}};
-  for (const auto& kv : spec.env) env.push_back(kv);
-  std::vector<std::string> argv_store = {spec.path};
-  for (const auto& a : spec.args) argv_store.push_back(a);
+  for (const auto& kv : launch.env) env.push_back(kv);
+  std::vector<std::string> argv_store = {launch.path};
+  for (const auto& a : launch.args) argv_store.push_back(a);
   std::vector<char*> argv;
   for (auto& a : argv_store) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -100,7 +100,7 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const ProgramSpec& spec, std::stri
     dup2(p->slave_, 1);
     dup2(p->slave_, 2);
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
+    if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
     // Signals the test runner ignores stay ignored across exec; give the program the defaults.
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP}) signal(sig, SIG_DFL);
     sigset_t none;
@@ -112,7 +112,7 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const ProgramSpec& spec, std::stri
   p->pid_ = pid;
   fcntl(p->master_, F_SETFL, fcntl(p->master_, F_GETFL) | O_NONBLOCK);
 
-  p->vt_ = vterm_new(spec.rows, spec.cols);
+  p->vt_ = vterm_new(launch.rows, launch.cols);
   vterm_set_utf8(p->vt_, 1);
   vterm_output_set_callback(p->vt_, PtyCallbacks::Output, p.get());
   p->screen_ = vterm_obtain_screen(p->vt_);

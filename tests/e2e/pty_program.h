@@ -23,7 +23,7 @@ struct VTermScreen;
 
 namespace zol::e2e {
 
-struct ProgramSpec {
+struct LaunchOptions {
   std::string path;               // the executable
   std::vector<std::string> args;  // after argv[0]
   // Set in the program's environment on top of the test's own; TERM is
@@ -77,7 +77,7 @@ class PtyProgram {
   static constexpr int kWaitLimitMs = 15000;
 
   // Starts the program; null with `error` set when it cannot.
-  static std::unique_ptr<PtyProgram> Start(const ProgramSpec& spec, std::string& error);
+  static std::unique_ptr<PtyProgram> Start(const LaunchOptions& launch, std::string& error);
   // Kills the program if it still runs.
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
@@ -155,7 +155,7 @@ class PtyProgram {
 std::string CompareSettings(const termios& a, const termios& b);
 
 // Where the build puts a test program (build/tests/NAME) and a program
-// (build/bin/NAME), for spec.path.
+// (build/bin/NAME), for launch.path.
 std::string TestProgramPath(std::string_view name);
 std::string ProgramPath(std::string_view name);
 

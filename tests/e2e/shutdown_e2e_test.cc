@@ -126,12 +126,12 @@ TEST_F(ShutdownE2eTest, ASecondZolInTheStationFolderTouchesNothingAndSaysWhoWork
   ASSERT_TRUE(before.contains("ZOL.LCK"));
   const size_t sent_before = station_.Transcript().size();
 
-  ProgramSpec spec;
-  spec.path = station_.BinDir() + "/zol";
-  spec.env = {{"ZOL_COM1", station_.Link()}};
-  spec.cwd = station_.Dir();
+  LaunchOptions launch;
+  launch.path = station_.BinDir() + "/zol";
+  launch.env = {{"ZOL_COM1", station_.Link()}};
+  launch.cwd = station_.Dir();
   std::string error;
-  std::unique_ptr<PtyProgram> second = PtyProgram::Start(spec, error);
+  std::unique_ptr<PtyProgram> second = PtyProgram::Start(launch, error);
   ASSERT_NE(second, nullptr) << error;
   const ExitStatus st = second->WaitExit(kPatienceMs);
   EXPECT_TRUE(st.exited);

@@ -34,13 +34,13 @@ std::string Station::Transcript() const {
 
 ::testing::AssertionResult Station::StartSimulator(const std::vector<std::string>& args) {
   if (bin_dir_.empty()) return ::testing::AssertionFailure() << "ZOL_BIN_DIR is not set";
-  ProgramSpec spec;
-  spec.path = bin_dir_ + "/tncsim";
-  spec.args = {"--link", link_, "--transcript", transcript_};
-  spec.args.insert(spec.args.end(), args.begin(), args.end());
-  spec.cwd = dir_;
+  LaunchOptions launch;
+  launch.path = bin_dir_ + "/tncsim";
+  launch.args = {"--link", link_, "--transcript", transcript_};
+  launch.args.insert(launch.args.end(), args.begin(), args.end());
+  launch.cwd = dir_;
   std::string error;
-  sim_ = PtyProgram::Start(spec, error);
+  sim_ = PtyProgram::Start(launch, error);
   if (!sim_) return ::testing::AssertionFailure() << "tncsim: " << error;
   if (!sim_->WaitUntil([&] { return fs::exists(link_); }, kPatienceMs)) {
     return ::testing::AssertionFailure() << "tncsim made no link\n" << sim_->ScreenText();
@@ -53,12 +53,12 @@ std::string Station::Transcript() const {
 ::testing::AssertionResult Station::StartZol(
     const std::vector<std::pair<std::string, std::string>>& env) {
   if (bin_dir_.empty()) return ::testing::AssertionFailure() << "ZOL_BIN_DIR is not set";
-  ProgramSpec spec;
-  spec.path = bin_dir_ + "/zol";
-  spec.env = env;
-  spec.cwd = dir_;
+  LaunchOptions launch;
+  launch.path = bin_dir_ + "/zol";
+  launch.env = env;
+  launch.cwd = dir_;
   std::string error;
-  zol_ = PtyProgram::Start(spec, error);
+  zol_ = PtyProgram::Start(launch, error);
   if (!zol_) return ::testing::AssertionFailure() << "zol: " << error;
   return ::testing::AssertionSuccess();
 }

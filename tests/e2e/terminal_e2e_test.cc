@@ -84,6 +84,17 @@ class TerminalE2eTest : public ::testing::Test {
   bool Shown(std::string_view text) const {
     return zol_->ScreenText().find(text) != std::string::npos;
   }
+  // `screen` (rows joined by newlines) with row `row` (1-based) replaced.
+  static std::string WithRow(const std::string& screen, int row, const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    for (int r = 1; at < screen.size(); ++r) {
+      const size_t end = screen.find('\n', at);
+      out += (r == row ? text : screen.substr(at, end - at)) + "\n";
+      at = end + 1;
+    }
+    return out;
+  }
   // The screen without the clock's cells.
   std::string ScreenWithoutClock() const {
     return zol_->ScreenTextMasking(kStatusRow, kClockFirstCol, kClockLastCol);
@@ -186,36 +197,39 @@ TEST_F(TerminalE2eTest, TheScrollBackPagesThroughMoreLinesThanTheWindowHolds) {
 
 TEST_F(TerminalE2eTest, HelpPagesAndTheExitDialog) {
   StartBoth();
+  // The TNC's prompt, its answer to the start-up's last CR, comes into the
+  // receive window in its own time; then the terminal screen stays as it is.
+  ASSERT_TRUE(UntilText("cmd:")) << zol_->ScreenText();
+  // Every step below must give back exactly this screen, with the "a" typed
+  // in the transmit window. A page is taken away in more than one write, so
+  // the whole screen is waited for, not only the page's title going.
+  const std::string with_a = WithRow(ScreenWithoutClock(), 18, "a");
+  auto back_with_a = [&] { return Until([&] { return ScreenWithoutClock() == with_a; }); };
 
   // F1: the page until a key; that key then types.
   zol_->Send(keys::kF1);
   ASSERT_TRUE(UntilText("ZOL help 1 of 3")) << zol_->ScreenText();
   zol_->Send("a");
-  ASSERT_TRUE(Until([&] { return TransmitRow(18) == "a"; })) << zol_->ScreenText();
-  EXPECT_EQ(zol_->ScreenText().find("ZOL help"), std::string::npos);
+  ASSERT_TRUE(back_with_a()) << zol_->ScreenText() << "\nwanted\n" << with_a;
 
-  // Alt-Q: page 2 swallows its key.
+  // Alt-Q and Alt-R: pages 2 and 3 swallow their key.
   zol_->Send(keys::Alt('q'));
   ASSERT_TRUE(UntilText("ZOL help 2 of 3"));
   zol_->Send("b");
-  ASSERT_TRUE(Until([&] { return zol_->ScreenText().find("ZOL help") == std::string::npos; }));
+  ASSERT_TRUE(back_with_a()) << zol_->ScreenText() << "\nwanted\n" << with_a;
   zol_->Send(keys::Alt('r'));
   ASSERT_TRUE(UntilText("ZOL help 3 of 3"));
   zol_->Send("c");
-  ASSERT_TRUE(Until([&] { return zol_->ScreenText().find("ZOL help") == std::string::npos; }));
+  ASSERT_TRUE(back_with_a()) << zol_->ScreenText() << "\nwanted\n" << with_a;
 
-  // Alt-X: only Y or N answers; N leaves the screen as it was. The dialog
-  // shows once the help keys before it have been handled: "b" and "c" typed
-  // nothing.
-  const std::string with_a = ScreenWithoutClock();
+  // Alt-X: only Y or N answers; N leaves the screen as it was.
   zol_->Send(keys::Alt('x'));
   ASSERT_TRUE(UntilText("Exit to DOS <Y/N> .."));
   EXPECT_EQ(zol_->RowText(7).find("Exit to DOS <Y/N> .."), 5u);
-  EXPECT_EQ(TransmitRow(18), "a");
   // "x" is no answer: had it closed the dialog, the "n" after it would type.
   zol_->Send("x");
   zol_->Send("n");
-  ASSERT_TRUE(Until([&] { return ScreenWithoutClock() == with_a; })) << zol_->ScreenText();
+  ASSERT_TRUE(back_with_a()) << zol_->ScreenText() << "\nwanted\n" << with_a;
 
   // Alt-X and Y: zol ends with 0, and tncsim with it once the port is closed.
   zol_->Send(keys::Alt('x'));

@@ -45,12 +45,12 @@ class ZolinitE2eTest : public ::testing::Test {
 
   // tncsim on its own terminal; `abaud`: as a TNC waiting for its baud rate.
   void StartTnc(bool abaud) {
-    ProgramSpec spec;
-    spec.path = ProgramPath("tncsim");
-    spec.args = {"--link", link_, "--transcript", transcript_};
-    if (abaud) spec.args.push_back("--abaud");
+    LaunchOptions launch;
+    launch.path = ProgramPath("tncsim");
+    launch.args = {"--link", link_, "--transcript", transcript_};
+    if (abaud) launch.args.push_back("--abaud");
     std::string error;
-    tnc_ = PtyProgram::Start(spec, error);
+    tnc_ = PtyProgram::Start(launch, error);
     ASSERT_NE(tnc_, nullptr) << error;
     ASSERT_TRUE(tnc_->WaitUntil([&] {
       struct stat st {};
@@ -58,12 +58,12 @@ class ZolinitE2eTest : public ::testing::Test {
     })) << "tncsim made no link";
   }
   void StartZolinit() {
-    ProgramSpec spec;
-    spec.path = ProgramPath("zolinit");
-    spec.cwd = dir_;
-    spec.env = {{"ZOL_COM2", link_}};
+    LaunchOptions launch;
+    launch.path = ProgramPath("zolinit");
+    launch.cwd = dir_;
+    launch.env = {{"ZOL_COM2", link_}};
     std::string error;
-    zolinit_ = PtyProgram::Start(spec, error);
+    zolinit_ = PtyProgram::Start(launch, error);
     ASSERT_NE(zolinit_, nullptr) << error;
   }
   bool WaitForText(std::string_view text) {

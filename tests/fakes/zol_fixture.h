@@ -20,7 +20,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/screen.h"
-#include "terminal/zol.h"
+#include "terminal/core/zol.h"
 
 namespace zol::testing {
 

@@ -35,7 +35,7 @@ constexpr int64_t kAmtorOverWaitMs = 30000;
 
 enum class Kind { OnOff, Number, Text };
 
-struct ParamSpec {
+struct ParamEntry {
   const char* name;  // full name, upper case
   size_t min_len;    // the shortest abbreviation accepted
   Kind kind;
@@ -44,7 +44,7 @@ struct ParamSpec {
 
 // The parameters the TNC knows. A command word selects the first entry of
 // which it is an abbreviation of at least min_len characters.
-constexpr std::array<ParamSpec, 20> kParams = {{
+constexpr std::array<ParamEntry, 20> kParams = {{
     {"ECHO", 1, Kind::OnOff, "ON"},      {"XMITECHO", 2, Kind::OnOff, "OFF"},
     {"XFLOW", 2, Kind::OnOff, "ON"},     {"FLOW", 2, Kind::OnOff, "ON"},
     {"BKONDEL", 2, Kind::OnOff, "ON"},   {"STREAMSW", 3, Kind::Text, "$5D/$5B"},
@@ -151,7 +151,7 @@ const char* ModeName(RadioMode m) {
 
 TncModel::TncModel(TncOptions options) : options_(std::move(options)) {
   options_.speedup = std::max(1, options_.speedup);
-  for (const ParamSpec& p : kParams) values_.emplace_back(p.initial);
+  for (const ParamEntry& p : kParams) values_.emplace_back(p.initial);
   if (options_.abaud) values_[kAbaud] = "0";
   perm_abaud_ = values_[kAbaud];
   awaiting_autobaud_ = perm_abaud_ == "0";
@@ -565,16 +565,16 @@ bool TncModel::ExecuteAction(const std::string& word, const std::string& args, i
 }
 
 void TncModel::ExecuteParameter(int index, const std::string& args) {
-  const ParamSpec& spec = kParams[index];
+  const ParamEntry& param = kParams[index];
   if (args.empty()) {
-    Emit(std::string(spec.name) + " " + values_[index] + "\r\n");
+    Emit(std::string(param.name) + " " + values_[index] + "\r\n");
     Prompt();
     return;
   }
   std::string value = Upper(args);
   bool ok = true;
   int number = 0;
-  switch (spec.kind) {
+  switch (param.kind) {
     case Kind::OnOff:
       if (value == "ON" || value == "YES" || value == "Y") {
         value = "ON";
@@ -605,7 +605,7 @@ void TncModel::ExecuteParameter(int index, const std::string& args) {
     Prompt();
     return;
   }
-  Emit(std::string(spec.name) + " was " + values_[index] + "\r\n");
+  Emit(std::string(param.name) + " was " + values_[index] + "\r\n");
   values_[index] = value;
   Prompt();
 }

@@ -1,0 +1,19 @@
+// Capture of received text (Alt-C): while it is on, every line the receive
+// history ends is written to a DOS text file, which stays open (and is
+// flushed line by line, so a crash loses nothing) until Alt-C again or the
+// program's exit. OpenCapture and CloseCapture run inside the key dispatch,
+// CaptureLine inside the receive window's history; ShutDown closes an open
+// capture. Main loop's thread only.
+//
+// The entry points OpenCapture, CloseCapture and CaptureLine are declared
+// in tool_hooks.h.
+#pragma once
+
+#include "terminal/core/zol.h"
+#include "terminal/session/tool_hooks.h"
+
+namespace zol::terminal {
+
+inline constexpr const char* kCaptureFileName = "CAPTURE.TMP";
+
+}  // namespace zol::terminal
