@@ -52,6 +52,7 @@ void Console::Delay(int ms) {
 void Console::WaitForEvent(int max_ms) {
   CheckStop();
   Present();
+  if (max_ms < 0 || max_ms > kLongestWaitMs) max_ms = kLongestWaitMs;
   const int pending = keys_.PendingTimeoutMs();
   if (pending >= 0) max_ms = std::min(max_ms, pending);
   if (waiter_ != nullptr) {

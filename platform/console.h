@@ -16,6 +16,12 @@
 
 namespace zol::platform {
 
+// The longest any wait sleeps before the program looks again, whatever it
+// asked for. Every wake-up (a received byte, a key, a signal) is meant to end
+// the wait at once; should one ever be lost, it costs at most this long
+// instead of the minute until the clock's next change.
+inline constexpr int kLongestWaitMs = 1000;
+
 // Blocks until something may have happened: a key, a received byte, or the
 // time-out. The program's waiter polls the keyboard and serial descriptors.
 class EventWaiter {
@@ -40,7 +46,9 @@ class Console {
   uint8_t ReadKey();
   // Shows the screen, then waits `ms` milliseconds.
   void Delay(int ms);
-  // Shows the screen, then waits at most `max_ms` for a key or received byte.
+  // Shows the screen, then waits at most `max_ms` (never more than
+  // kLongestWaitMs; a negative time means that long) for a key or received
+  // byte.
   void WaitForEvent(int max_ms);
   // Shows the screen now.
   void Present();

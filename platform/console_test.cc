@@ -69,5 +69,35 @@ TEST_F(ConsoleStopTest, StopDuringADelay) {
   EXPECT_THROW(console_.Delay(100), Terminated);
 }
 
+// Every wait is cut to one second, so that a wake-up lost anywhere (the
+// receive thread's, a signal's) delays the program by that much at most.
+TEST(ConsoleWait, NoWaitIsLongerThanOneSecond) {
+  class RecordingWaiter final : public EventWaiter {
+   public:
+    void Wait(int max_ms) override { asked = max_ms; }
+    int asked = -2;
+  };
+  struct Case {
+    int wanted, waited;
+  };
+  const Case cases[] = {{60005, 1000}, {1001, 1000}, {1000, 1000},  {250, 250},
+                        {0, 0},        {-1, 1000},   {-60000, 1000}};
+  TextScreen screen;
+  NullDisplay display;
+  testing::FakeKeyboard keys;
+  testing::FakeClock clock;
+  RecordingWaiter waiter;
+  Console console(screen, display, keys, clock, &waiter);
+  for (const Case& c : cases) {
+    console.WaitForEvent(c.wanted);
+    EXPECT_EQ(waiter.asked, c.waited) << c.wanted;
+  }
+  // Without a waiter the console sleeps on the clock, cut the same way.
+  Console plain(screen, display, keys, clock);
+  const int64_t before = clock.MonotonicMs();
+  plain.WaitForEvent(60000);
+  EXPECT_EQ(clock.MonotonicMs() - before, 1000);
+}
+
 }  // namespace
 }  // namespace zol::platform

@@ -25,7 +25,8 @@ class LineConsole {
   virtual bool KeyPressed() = 0;
   // The next key byte. REQUIRES: KeyPressed() returned true.
   virtual uint8_t ReadKey() = 0;
-  // Waits at most `max_ms` for a key, a received serial byte or a stop.
+  // Waits at most `max_ms` (never more than kLongestWaitMs, console.h) for a
+  // key, a received serial byte or a stop.
   virtual void Wait(int max_ms) = 0;
   // True once the user has asked the program to end from outside the
   // dialogue (Ctrl-C, SIGTERM, SIGHUP).

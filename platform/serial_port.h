@@ -31,6 +31,20 @@ class SerialPort {
   virtual bool ReceiveAvailable() = 0;
   // The oldest received byte. REQUIRES: ReceiveAvailable() returned true.
   virtual uint8_t ReceiveByte() = 0;
+  // True once the device has gone: the line hung up (a USB adapter pulled,
+  // the other end of a pseudo-terminal closed), a read or write met EIO, or
+  // CheckDevice found the device node gone. Stays true until Reopen brings
+  // the line back; meanwhile sends fail and nothing is received.
+  virtual bool DeviceGone() const { return false; }
+  // Looks whether the device node the port opened is still there (a stat or
+  // two: call it about once a second, not on every pass). A node removed, or
+  // now another device, makes DeviceGone() true.
+  virtual void CheckDevice() {}
+  // REQUIRES: DeviceGone(). Gives up the lost device and its locks (the
+  // first time), then tries once to open the same path again, links followed
+  // afresh, with the settings of the last OpenPort. True when the line is
+  // back: DeviceGone() is then false and the port works as after OpenPort.
+  virtual bool Reopen() { return false; }
   // A descriptor that becomes readable when received bytes wait, for the
   // event wait; -1 when there is none.
   virtual int WakeFd() const { return -1; }

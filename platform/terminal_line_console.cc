@@ -10,17 +10,18 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/ending_signals.h"
 #include "platform/termios_serial_port.h"
 
 namespace zol::platform {
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Ctrl-C asks ZOLINIT to end, as every request-to-end signal does.
+constexpr int kInterruptSignal = SIGINT;
 constexpr int kIgnoredSignals[] = {SIGQUIT, SIGTSTP, SIGPIPE};
-constexpr int kMaxSignal = 65;
 
 // The process-wide record the signal handlers work on (see the header).
 struct LineSignalRecord {
@@ -29,7 +30,7 @@ struct LineSignalRecord {
   int wake_write = -1;
   termios saved{};  // as the user's shell left the terminal
   termios mode{};   // as ZOLINIT reads it
-  struct sigaction previous[kMaxSignal] = {};
+  struct sigaction previous[kSignalTableSize] = {};
   TerminalLineConsole* active = nullptr;
   bool atexit_registered = false;
 };
@@ -107,8 +108,9 @@ bool TerminalLineConsole::Take(std::string& error) {
     g_line.mode.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &g_line.mode) == 0) g_line.armed = 1;
   }
-  for (int sig : kStopSignals) Install(sig, OnStop);
-  for (int sig : kCrashSignals) Install(sig, OnCrash);
+  Install(kInterruptSignal, OnStop);
+  for (int sig : EndRequestSignals()) Install(sig, OnStop);
+  for (int sig : kFaultSignals) Install(sig, OnCrash);
   for (int sig : kIgnoredSignals) Install(sig, SIG_IGN);
   if (!g_line.atexit_registered) {
     g_line.atexit_registered = true;
@@ -123,8 +125,9 @@ void TerminalLineConsole::Restore() {
   if (!active_) return;
   active_ = false;
   GiveTerminalBackNow();
-  for (int sig : kStopSignals) sigaction(sig, &g_line.previous[sig], nullptr);
-  for (int sig : kCrashSignals) sigaction(sig, &g_line.previous[sig], nullptr);
+  sigaction(kInterruptSignal, &g_line.previous[kInterruptSignal], nullptr);
+  for (int sig : EndRequestSignals()) sigaction(sig, &g_line.previous[sig], nullptr);
+  for (int sig : kFaultSignals) sigaction(sig, &g_line.previous[sig], nullptr);
   for (int sig : kIgnoredSignals) sigaction(sig, &g_line.previous[sig], nullptr);
   const int wake_write = g_line.wake_write;
   g_line.wake_write = -1;
@@ -166,7 +169,7 @@ bool TerminalLineConsole::StopRequested() const { return g_line.stop != 0; }
 
 void TerminalLineConsole::Wait(int max_ms) {
   if (StopRequested()) return;
-  int timeout = std::max(max_ms, 0);
+  int timeout = std::clamp(max_ms, 0, kLongestWaitMs);
   const int pending = keys_.PendingTimeoutMs();
   if (pending >= 0) timeout = std::min(timeout, pending);
   pollfd fds[3];

@@ -7,11 +7,13 @@
 // destructor, or exit()) gives the settings back. Standard input that is not
 // a terminal (a pipe, a file) is read as it is; at its end InputEnded() holds.
 //
-// Signals: Ctrl-C (SIGINT), SIGTERM and SIGHUP do not end the process from
-// the handler: they set StopRequested() and wake Wait through a self-pipe, so
-// the dialogue closes the serial port and ends in order. SIGQUIT, SIGTSTP and
-// SIGPIPE are ignored. The crash signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
-// SIGILL) put the terminal and serial device settings back with
+// Signals: Ctrl-C (SIGINT) and every signal that asks the program to end
+// (SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXFSZ, the real-time signals...:
+// ending_signals.h) do not end the process from the handler: they set
+// StopRequested() and wake Wait through a self-pipe, so the dialogue closes
+// the serial port and ends in order. SIGQUIT, SIGTSTP and SIGPIPE are
+// ignored. The fault signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP, SIGSYS) put the terminal and serial device settings back with
 // async-signal-safe calls, then take their default course. The flags and
 // settings the handlers use live in one process-wide record in the .cc file,
 // so at most one console is active at a time. Used from the main thread; the

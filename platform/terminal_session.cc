@@ -14,6 +14,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/ending_signals.h"
 #include "platform/screen.h"
 #include "platform/terminal_probe.h"
 #include "platform/termios_serial_port.h"
@@ -22,11 +23,8 @@ namespace zol::platform {
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGTERM, SIGHUP};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kIgnoredSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE};
 constexpr int kRepaintSignals[] = {SIGWINCH, SIGCONT};
-constexpr int kMaxSignal = 65;
 
 // The process-wide record the signal handlers work on (see the header).
 struct SignalRecord {
@@ -41,7 +39,7 @@ struct SignalRecord {
   termios raw{};    // as ZOL runs it
   char restore[256] = {};
   volatile size_t restore_len = 0;
-  struct sigaction previous[kMaxSignal] = {};
+  struct sigaction previous[kSignalTableSize] = {};
   TerminalSession* active = nullptr;
   bool atexit_registered = false;
 };
@@ -103,20 +101,20 @@ void Install(int sig, void (*handler)(int), int flags) {
 }
 
 void InstallHandlers() {
-  for (int sig : kStopSignals) Install(sig, OnStop, SA_RESTART);
+  for (int sig : EndRequestSignals()) Install(sig, OnStop, SA_RESTART);
   for (int sig : kRepaintSignals) Install(sig, OnRepaint, SA_RESTART);
   for (int sig : kIgnoredSignals) Install(sig, SIG_IGN, 0);
-  for (int sig : kCrashSignals) Install(sig, OnCrash, 0);
+  for (int sig : kFaultSignals) Install(sig, OnCrash, 0);
 }
 
 void RestoreHandlers() {
-  auto put_back = [](const int* sigs, size_t n) {
-    for (size_t i = 0; i < n; ++i) sigaction(sigs[i], &g_signals.previous[sigs[i]], nullptr);
+  auto put_back = [](const auto& sigs) {
+    for (int sig : sigs) sigaction(sig, &g_signals.previous[sig], nullptr);
   };
-  put_back(kStopSignals, std::size(kStopSignals));
-  put_back(kRepaintSignals, std::size(kRepaintSignals));
-  put_back(kIgnoredSignals, std::size(kIgnoredSignals));
-  put_back(kCrashSignals, std::size(kCrashSignals));
+  put_back(EndRequestSignals());
+  put_back(kRepaintSignals);
+  put_back(kIgnoredSignals);
+  put_back(kFaultSignals);
 }
 
 void SetRestoreSequence(const std::string& seq) {

@@ -2,13 +2,16 @@
 // terminal's settings, reads the terminal's description (terminfo, through
 // terminal_probe.h), switches to the alternate screen and to raw input
 // (Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q are keys, not signals or flow
-// control); Restore gives everything back exactly as it was. Every way out restores: Restore or the
-// destructor, exit() (an atexit hook), SIGTERM and SIGHUP (through the program's own shutdown, see
-// below), and the crash signals SIGSEGV, SIGABRT, SIGBUS, SIGFPE and SIGILL, whose handler puts
-// back the saved settings with async-signal-safe calls only and then lets the signal take its
-// default course.
+// control); Restore gives everything back exactly as it was. Every way out
+// restores: Restore or the destructor, exit() (an atexit hook), every signal
+// that asks the program to end (SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGXFSZ,
+// the real-time signals... through the program's own shutdown, see below),
+// and every fault signal (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
+// SIGSYS), whose handler puts back the saved settings and the serial
+// devices with async-signal-safe calls only and then lets the signal take
+// its default course. ending_signals.h holds the two lists.
 //
-// SIGTERM and SIGHUP do not end the process from the handler: they set a
+// The requests to end do not end the process from the handler: they set a
 // flag and wake the event wait through a self-pipe (WakeFd). The console
 // then throws Terminated (stop_source.h) and main runs the orderly
 // shutdown. SIGINT, SIGQUIT, SIGTSTP and SIGPIPE are ignored; SIGWINCH and
@@ -52,7 +55,8 @@ class TerminalSession final : public StopSource {
   // once when it already is). Include the line end.
   void PrintAfterRestore(std::string_view text);
 
-  // True once SIGTERM or SIGHUP came, or RequestTermination was called.
+  // True once a signal asked the program to end (SIGTERM, SIGHUP...), or
+  // RequestTermination was called.
   bool TerminationRequested() const;
   bool StopRequested() const override { return TerminationRequested(); }
   // For the keyboard when the terminal hangs up without a SIGHUP.

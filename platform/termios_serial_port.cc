@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ending_signals.h"
 #include "platform/process_info.h"
 
 namespace zol::platform {
@@ -122,14 +124,29 @@ pid_t ReadLockPid(const std::string& path) {
   return 0;
 }
 
-bool ProcessAlive(pid_t pid) {
-  if (pid == getpid()) return true;
-  return kill(pid, 0) == 0 || errno == EPERM;
-}
+// Whether a lock file naming `holder` still means that a program uses the
+// device `st` describes: its process runs (not a zombie) and, where /proc
+// shows it, has the device open. Programs take the lock before they open the
+// device (ZOL too), so a lock younger than kFreshLockAge counts while its
+// process runs, open or not. Anything else is stale: a PID the lock's owner
+// left behind and the system gave to some other program.
+constexpr std::chrono::seconds kFreshLockAge{5};
 
-std::string Basename(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+bool LockHeld(pid_t holder, const std::string& lock_path, const struct stat* device) {
+  if (holder <= 0 || !ProcessRuns(holder)) return false;
+  if (device == nullptr) return true;
+  switch (ProcessHasOpen(holder, *device)) {
+    case OpenByProcess::kYes:
+    case OpenByProcess::kCannotTell:
+      return true;
+    case OpenByProcess::kNo:
+      break;
+  }
+  struct stat lock {};
+  if (stat(lock_path.c_str(), &lock) != 0) return false;
+  const auto written = std::chrono::system_clock::from_time_t(lock.st_mtime);
+  const auto age = std::chrono::system_clock::now() - written;
+  return age < kFreshLockAge && age > -kFreshLockAge;
 }
 
 // ---------------------------------------------------------------------------
@@ -197,9 +214,7 @@ class AsyncSignalsBlocked {
   AsyncSignalsBlocked() {
     sigset_t all;
     sigfillset(&all);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-      sigdelset(&all, sig);
-    }
+    for (int sig : kFaultSignals) sigdelset(&all, sig);
     pthread_sigmask(SIG_BLOCK, &all, &old_);
   }
   ~AsyncSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -215,6 +230,17 @@ int SelectBaudCode(int baud) {
     if (speed == baud) return speed;
   }
   return kBaudCodeTable.back();
+}
+
+std::string UucpLockName(const std::string& device) {
+  std::string name = device;
+  if (name.starts_with("/dev/")) {
+    name.erase(0, 5);
+  } else {
+    while (name.starts_with("/")) name.erase(0, 1);
+  }
+  std::replace(name.begin(), name.end(), '/', '_');
+  return "LCK.." + name;
 }
 
 SerialDevicePaths SerialDevicePaths::FromEnvironment() {
@@ -258,6 +284,40 @@ bool TermiosSerialPort::Fail(std::string reason) {
 
 bool TermiosSerialPort::OpenPort(int port, int baud, char parity, int data_bits, int stop_bits) {
   ClosePort();
+  ring_.Clear();
+  last_open_ = {port, baud, parity, data_bits, stop_bits};
+  return OpenDevice();
+}
+
+bool TermiosSerialPort::Reopen() {
+  if (!DeviceGone()) return IsOpen();
+  lost_ = true;  // It stays lost until the device opens again.
+  CloseDevice();
+  if (!last_open_) return false;
+  return OpenDevice();
+}
+
+void TermiosSerialPort::CheckDevice() {
+  if (fd_ < 0 || DeviceGone()) return;
+  struct stat open_device {};
+  struct stat node {};
+  if (fstat(fd_, &open_device) != 0) {
+    lost_ = true;
+    return;
+  }
+  if (stat(device_path_.c_str(), &node) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) lost_ = true;
+    return;
+  }
+  if (node.st_rdev != open_device.st_rdev) lost_ = true;  // The name went to another device.
+}
+
+bool TermiosSerialPort::OpenDevice() {
+  const int port = last_open_->port;
+  const int baud = last_open_->baud;
+  const char parity = last_open_->parity;
+  const int data_bits = last_open_->data_bits;
+  const int stop_bits = last_open_->stop_bits;
   failure_reason_.clear();
   const std::string port_name = port == 2 ? "COM2" : "COM1";
   const std::string& user_path = paths_.PathForPort(port);
@@ -351,8 +411,8 @@ bool TermiosSerialPort::OpenPort(int port, int baud, char parity, int data_bits,
 
   device_path_ = device;
   line_dead_ = false;
+  lost_ = false;
   hung_up_.store(false, std::memory_order_release);
-  ring_.Clear();
   waiting_for_room_.store(false);
   uint64_t stale;
   (void)!read(room_fd_, &stale, sizeof stale);
@@ -371,7 +431,9 @@ bool TermiosSerialPort::TakeLockFile(const std::string& device, const std::strin
       !S_ISDIR(dir.st_mode) || access(paths_.lock_dir.c_str(), W_OK) != 0) {
     return true;  // No lock folder we may use: flock() and TIOCEXCL protect the port.
   }
-  const std::string path = paths_.lock_dir + "/LCK.." + Basename(device);
+  const std::string path = paths_.lock_dir + "/" + UucpLockName(device);
+  struct stat device_stat {};
+  const bool device_known = stat(device.c_str(), &device_stat) == 0;
   char content[16];
   std::snprintf(content, sizeof content, "%10d\n", static_cast<int>(getpid()));
 
@@ -399,11 +461,12 @@ bool TermiosSerialPort::TakeLockFile(const std::string& device, const std::strin
       return true;  // A folder without hard links: go on with flock() alone.
     }
     const pid_t holder = ReadLockPid(path);
-    if (holder > 0 && ProcessAlive(holder)) {
+    if (LockHeld(holder, path, device_known ? &device_stat : nullptr)) {
       unlink(temp.c_str());
       return Fail(InUse(port_name, device, holder));
     }
-    // A lock left by a process that is gone (or one without a PID): stale.
+    // Stale: its process is gone or no longer uses the device (or the file
+    // names no process at all).
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
       const int err = errno;
       unlink(temp.c_str());
@@ -424,6 +487,12 @@ void TermiosSerialPort::ReleaseLockFile() {
 }
 
 void TermiosSerialPort::ClosePort() {
+  CloseDevice();
+  lost_ = false;
+  ring_.Clear();
+}
+
+void TermiosSerialPort::CloseDevice() {
   if (fd_ < 0) return;
   if (receiver_.joinable()) {
     const uint64_t one = 1;
@@ -442,7 +511,6 @@ void TermiosSerialPort::ClosePort() {
   fd_ = -1;
   ReleaseLockFile();
   device_path_.clear();
-  ring_.Clear();
   ClearWake();
 }
 
@@ -452,7 +520,7 @@ void TermiosSerialPort::DrainOutput() {
   const auto deadline = Clock::now() + kCloseDrainLimit;
   for (;;) {
     int queued = 0;
-    if (HungUp() || ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    if (DeviceGone() || ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
     if (Clock::now() >= deadline) break;
     usleep(10000);
   }
@@ -469,7 +537,10 @@ bool TermiosSerialPort::SendByte(uint8_t b) {
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return false;  // EIO: the device has gone.
+    if (n < 0 && errno != EAGAIN) {
+      if (errno == EIO || errno == ENXIO || errno == ENODEV) lost_ = true;  // The device has gone.
+      return false;
+    }
     if (line_dead_) return false;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -499,9 +570,15 @@ uint8_t TermiosSerialPort::ReceiveByte() {
 
 void TermiosSerialPort::ClearWake() {
   if (wake_fd_ < 0) return;
-  wake_pending_.exchange(false, std::memory_order_acq_rel);
+  // Drain first, then clear. The other order loses a wake: a SignalWake
+  // between the two would see the flag clear, write, and have its write
+  // drained here, leaving the flag set with nothing to read, so every later
+  // SignalWake would stay silent. In this order a SignalWake before the clear
+  // stored bytes the caller is about to take (the exchange makes them
+  // visible), and one after it finds the flag clear and writes.
   uint64_t count;
   (void)!read(wake_fd_, &count, sizeof count);
+  wake_pending_.exchange(false, std::memory_order_acq_rel);
 }
 
 void TermiosSerialPort::SignalWake() {

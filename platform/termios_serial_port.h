@@ -17,7 +17,11 @@
 //
 // The port is opened the way Linux serial programs share a device: a UUCP
 // lock file /var/lock/LCK..NAME holding our PID, flock() on the device and
-// TIOCEXCL. The device's own settings are put back at ClosePort, and also by
+// TIOCEXCL. NAME is the real device's (links such as /dev/serial/by-id/...
+// followed), so every program on that device sees the lock. A lock file
+// counts only while its process runs and (where /proc shows it) has the
+// device open, or was written moments ago; any other is stale and taken
+// over. The device's own settings are put back at ClosePort, and also by
 // RestoreSerialDevicesFromSignal() when the program dies of a crash signal.
 #pragma once
 
@@ -26,6 +30,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -42,6 +47,13 @@ inline constexpr std::array<int, 8> kBaudCodeTable = {110, 150, 300, 600, 1200, 
 
 // The table's speed for `baud`: baud itself when the table holds it, else 9600.
 int SelectBaudCode(int baud);
+
+// The UUCP lock file's name for a device (a real path, links followed): the
+// path under /dev with each further '/' made '_', so that /dev/ttyUSB0 is
+// "LCK..ttyUSB0", as other programs name it, and /dev/pts/3 is "LCK..pts_3",
+// which no other device's lock shares. A device outside /dev is named by
+// its whole path.
+std::string UucpLockName(const std::string& device);
 
 // Where the two ports live and where lock files go.
 struct SerialDevicePaths {
@@ -102,9 +114,21 @@ class TermiosSerialPort final : public SerialPort {
   // Call before taking the waiting bytes, so none that arrive later is missed.
   void ClearWake() override;
 
+  // The device gone: the receive thread saw the line hang up (a USB adapter
+  // unplugged: nothing more will be received), a send met EIO, or
+  // CheckDevice found the node gone. Reopen to recover.
+  bool DeviceGone() const override { return lost_ || HungUp(); }
+  // One stat of the device's path, one fstat of the open device.
+  void CheckDevice() override;
+  // Stops the receive thread and gives up the lost device: its settings are
+  // put back where it still takes them, the locks released, the descriptor
+  // closed; bytes already in the ring stay there. Then the path is resolved
+  // and opened as by OpenPort, with its settings. While the device is not
+  // back, each call costs a failed realpath or open.
+  bool Reopen() override;
+
   bool IsOpen() const { return fd_ >= 0; }
-  // True once the device has hung up (USB adapter unplugged): nothing more
-  // will be received and SendByte fails. Reopen to recover.
+  // True once the receive thread has seen the device hang up.
   bool HungUp() const { return hung_up_.load(std::memory_order_acquire); }
   // The device actually opened (after following symbolic links); empty when
   // closed.
@@ -128,6 +152,17 @@ class TermiosSerialPort final : public SerialPort {
   }
 
  private:
+  // What the last OpenPort asked for, for Reopen.
+  struct OpenSettings {
+    int port;
+    int baud;
+    char parity;
+    int data_bits;
+    int stop_bits;
+  };
+
+  bool OpenDevice();
+  void CloseDevice();
   bool Fail(std::string reason);
   bool TakeLockFile(const std::string& device, const std::string& port_name);
   void ReleaseLockFile();
@@ -145,6 +180,8 @@ class TermiosSerialPort final : public SerialPort {
   int baud_ = 0;
   bool hardware_handshake_ = false;
   bool line_dead_ = false;
+  bool lost_ = false;  // Main thread only; see DeviceGone.
+  std::optional<OpenSettings> last_open_;
   int restore_slot_ = -1;
   std::unique_ptr<termios> saved_termios_;  // The device's settings found at open.
   ReceiveRing ring_;

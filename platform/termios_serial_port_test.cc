@@ -1,5 +1,6 @@
 #include "platform/termios_serial_port.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/pseudo_terminal.h"
@@ -95,8 +99,17 @@ class TermiosSerialPortTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // A pseudo-terminal /dev/pts/N is locked as LCK..pts_N.
   std::string LockFile() const {
-    return paths_.lock_dir + "/LCK.." + fs::path(pty_.SlavePath()).filename().string();
+    return paths_.lock_dir + "/LCK..pts_" + fs::path(pty_.SlavePath()).filename().string();
+  }
+  // COM1 becomes a symbolic link to the pseudo-terminal, as the simulator
+  // and udev's /dev/serial/by-id names hand out; returns the link.
+  std::string Com1ThroughALink() {
+    const std::string link = dir_ + "/ttyTNC";
+    fs::create_symlink(pty_.SlavePath(), link);
+    paths_.com1 = link;
+    return link;
   }
   termios SlaveSettings() const {
     termios t{};
@@ -145,10 +158,7 @@ TEST(SelectBaudCode, TableSpeedsAreKeptAndAnyOtherOpensAt9600) {
 }
 
 TEST_F(TermiosSerialPortTest, CarriesEveryByteValueBothWaysThroughALink) {
-  // The simulator hands out a symbolic link to its pseudo-terminal.
-  const std::string link = dir_ + "/ttyTNC";
-  fs::create_symlink(pty_.SlavePath(), link);
-  paths_.com1 = link;
+  Com1ThroughALink();
   TermiosSerialPort port(paths_);
   ASSERT_TRUE(port.OpenPort(3, 1200, 'N', 8, 1)) << port.OpenFailureReason();
   EXPECT_EQ(port.OpenFailureReason(), "");
@@ -231,6 +241,51 @@ TEST_F(TermiosSerialPortTest, LongStreamThroughARepeatedlyFullRingArrivesWhole) 
   tnc.join();
   EXPECT_TRUE(written);
   EXPECT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+}
+
+TEST_F(TermiosSerialPortTest, WakeRacingTheMainLoopsClearIsNeverLost) {
+  // The TNC side sends in the smallest pieces, so that the receive thread
+  // stores and wakes as often as it can while the main loop clears and
+  // waits as fast as it can: the two meet inside ClearWake many thousands of
+  // times. A wake lost there leaves bytes in the ring with nothing to say so;
+  // the main loop's wait would then run into its deadline (generous: missing
+  // it means a lost wake, not a slow machine).
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1));
+  constexpr size_t kBytes = 120000;
+  std::string data;
+  for (size_t i = 0; i < kBytes; ++i) data += static_cast<char>((i * 31) % 256);
+  std::atomic<bool> written{false}, done{false};
+  std::thread tnc([&] {
+    bool ok = true;
+    for (size_t i = 0; ok && i < kBytes; i += 1 + i % 3) {
+      ok = pty_.WriteMaster(std::string_view(data).substr(i, 1 + i % 3));
+    }
+    written = ok;
+    done = true;
+  });
+  std::string got;
+  size_t waits = 0;
+  size_t stranded = 0;  // bytes that sat in the ring through a whole deadline
+  while (got.size() < kBytes) {
+    if (!Readable(port.WakeFd(), 5000)) {
+      // Nothing woke us. Bytes in the ring now were stored without a wake.
+      while (port.ReceiveAvailable()) {
+        ++stranded;
+        got += static_cast<char>(port.ReceiveByte());
+      }
+      if (stranded > 0 || done) break;
+      continue;  // The TNC side itself was slow: wait again.
+    }
+    ++waits;
+    port.ClearWake();
+    while (port.ReceiveAvailable()) got += static_cast<char>(port.ReceiveByte());
+  }
+  tnc.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(stranded, 0u) << "a wake was lost after " << waits << " waits";
+  EXPECT_EQ(got.size(), kBytes);
   EXPECT_TRUE(got == data);
 }
 
@@ -339,6 +394,68 @@ TEST_F(TermiosSerialPortTest, HangUpStopsTheReceiverAndFailsSends) {
   EXPECT_FALSE(port.SendByte('x'));
   port.ClosePort();
   EXPECT_FALSE(fs::exists(LockFile()));
+}
+
+// The TNC's device goes away and comes back as a new pseudo-terminal behind
+// the same link, as a USB adapter re-plugged comes back under its
+// /dev/serial/by-id name.
+TEST_F(TermiosSerialPortTest, ALostDeviceIsGivenUpAndTheSamePathOpensAgain) {
+  const std::string link = Com1ThroughALink();
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 1200, 'O', 8, 2)) << port.OpenFailureReason();
+  // The once-a-second look at the device node finds it there.
+  port.CheckDevice();
+  EXPECT_FALSE(port.DeviceGone());
+  EXPECT_TRUE(port.Reopen()) << "a line that works needs no reopening";
+
+  ASSERT_TRUE(pty_.WriteMaster("before"));
+  // The receive thread has stored it once it has woken us and the device's
+  // queue is empty (the six bytes come in one piece).
+  ASSERT_TRUE(Readable(port.WakeFd(), 5000));
+  int queued = -1;
+  for (int i = 0; i < 500 && queued != 0; ++i) {
+    if (i > 0) std::this_thread::sleep_for(milliseconds(2));
+    ASSERT_EQ(ioctl(pty_.SlaveFd(), FIONREAD, &queued), 0);
+  }
+  ASSERT_EQ(queued, 0);
+  pty_.CloseMaster();  // Unplugged.
+  for (int i = 0; i < 500 && !port.DeviceGone(); ++i) {
+    if (Readable(port.WakeFd(), 10)) port.ClearWake();
+  }
+  ASSERT_TRUE(port.DeviceGone());
+  EXPECT_FALSE(port.SendByte('x'));
+  fs::remove(link);
+
+  // Gone: the device and its lock are given up; what came before stays.
+  EXPECT_FALSE(port.Reopen());
+  EXPECT_TRUE(port.DeviceGone());
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_FALSE(fs::exists(LockFile()));
+  EXPECT_THAT(port.OpenFailureReason(), HasSubstr("there is no device " + link));
+  EXPECT_EQ(Receive(port, 6), "before");
+  EXPECT_FALSE(port.Reopen());
+
+  // Plugged in again: a new device behind the same link.
+  PseudoTerminal again;
+  ASSERT_TRUE(again.Open());
+  fs::create_symlink(again.SlavePath(), link);
+  ASSERT_TRUE(port.Reopen()) << port.OpenFailureReason();
+  EXPECT_FALSE(port.DeviceGone());
+  EXPECT_EQ(port.DevicePath(), fs::canonical(again.SlavePath()).string());
+  const std::string lock =
+      paths_.lock_dir + "/LCK..pts_" + fs::path(again.SlavePath()).filename().string();
+  EXPECT_EQ(ReadFile(lock), LockContent(getpid()));
+  termios t{};
+  ASSERT_EQ(tcgetattr(again.SlaveFd(), &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), B1200);
+  EXPECT_EQ(t.c_cflag & (PARODD | CSTOPB), tcflag_t{PARODD | CSTOPB});
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+  ASSERT_TRUE(port.SendByte('y'));
+  EXPECT_EQ(again.ReadMaster(8, 5000), "y");
+  ASSERT_TRUE(again.WriteMaster("after"));
+  EXPECT_EQ(Receive(port, 5), "after");
+  port.ClosePort();
+  EXPECT_FALSE(fs::exists(lock));
 }
 
 // --- Why a port does not open ---------------------------------------------
@@ -476,6 +593,113 @@ TEST_F(TermiosSerialPortTest, LockOfALiveProcessRefusesAndAStaleOneIsBroken) {
   EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
   port.ClosePort();
   EXPECT_FALSE(fs::exists(LockFile()));
+}
+
+TEST(UucpLockName, NamesTheDeviceUnderDevSoThatNoTwoDevicesShareALock) {
+  struct Case {
+    const char* device;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/dev/ttyUSB0", "LCK..ttyUSB0"},     {"/dev/ttyS1", "LCK..ttyS1"},
+      {"/dev/pts/3", "LCK..pts_3"},         {"/dev/3", "LCK..3"},
+      {"/dev/usb/tty/a", "LCK..usb_tty_a"}, {"/tmp/zol/ttyTNC", "LCK..tmp_zol_ttyTNC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UucpLockName(c.device), c.name) << c.device;
+}
+
+// A child that holds, or seems to hold, the pseudo-terminal: it closes every
+// descriptor it inherited, opens the device when asked, says it is ready and
+// waits to be killed; or it ends at once and is left a zombie.
+class LockHolder {
+ public:
+  enum Kind { kOpensTheDevice, kLeavesItAlone, kZombie };
+  LockHolder(Kind kind, const std::string& device) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != ready[1]) close(fd);
+      }
+      if (kind == kZombie) _exit(0);
+      if (kind == kOpensTheDevice && open(device.c_str(), O_RDWR | O_NOCTTY) < 0) _exit(1);
+      (void)!write(ready[1], "r", 1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char c;
+    ready_ = read(ready[0], &c, 1) == 1 || kind == kZombie;
+    close(ready[0]);
+    if (kind == kZombie) {
+      // Ended, not reaped: wait until the system says so.
+      siginfo_t info{};
+      waitid(P_PID, pid_, &info, WEXITED | WNOWAIT);
+    }
+  }
+  ~LockHolder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_t Pid() const { return pid_; }
+  bool Ready() const { return pid_ > 0 && ready_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+TEST_F(TermiosSerialPortTest, ALockCountsOnlyWhileItsProcessRunsAndUsesTheDevice) {
+  struct Case {
+    const char* what;
+    LockHolder::Kind holder;
+    bool old_lock;  // written a minute ago, not just now
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a program that has the device open", LockHolder::kOpensTheDevice, true, true},
+      {"a program that has just locked it", LockHolder::kLeavesItAlone, false, true},
+      // The lock's owner died long ago and its PID went to some other program.
+      {"a PID reused by a program that does not use it", LockHolder::kLeavesItAlone, true, false},
+      {"a zombie", LockHolder::kZombie, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LockHolder holder(c.holder, pty_.SlavePath());
+    ASSERT_TRUE(holder.Ready());
+    std::ofstream(LockFile()) << LockContent(holder.Pid());
+    if (c.old_lock) {
+      const timeval minute_ago[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+      ASSERT_EQ(utimes(LockFile().c_str(), minute_ago), 0);
+    }
+    TermiosSerialPort port(paths_);
+    if (c.refused) {
+      EXPECT_FALSE(port.OpenPort(1, 9600, 'N', 8, 1));
+      EXPECT_THAT(port.OpenFailureReason(),
+                  HasSubstr("in use by process " + std::to_string(holder.Pid())));
+      EXPECT_EQ(ReadFile(LockFile()), LockContent(holder.Pid()));
+      fs::remove(LockFile());
+    } else {
+      ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1)) << port.OpenFailureReason();
+      EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
+      port.ClosePort();
+      EXPECT_FALSE(fs::exists(LockFile()));
+    }
+  }
+}
+
+TEST_F(TermiosSerialPortTest, TheLockOfAnotherDeviceWithTheSameLastNameDoesNotCount) {
+  // /dev/N, were there one, is locked as LCK..N; /dev/pts/N is not that device.
+  LockHolder other(LockHolder::kOpensTheDevice, pty_.SlavePath());
+  ASSERT_TRUE(other.Ready());
+  const std::string others_lock =
+      paths_.lock_dir + "/LCK.." + fs::path(pty_.SlavePath()).filename().string();
+  std::ofstream(others_lock) << LockContent(other.Pid());
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1)) << port.OpenFailureReason();
+  EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
+  EXPECT_EQ(ReadFile(others_lock), LockContent(other.Pid()));
 }
 
 }  // namespace

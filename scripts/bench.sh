@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark on a Release build (build-bench/): the database kit,
-# ZOL's memory with a 1,000,000-contact logbook,
-# the terminal display's output, the serial port and ZOL idle, and the
-# receive flood against picocom. Figures only; nothing here is a test.
+# ZOL's memory with a 1,000,000-contact logbook, the terminal display's
+# output, the serial port and ZOL idle, the receive flood against picocom,
+# and the stall count over many floods. Figures only; nothing here is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,3 +21,5 @@ echo "== zol idle"
 ZOL_BENCH_BIN="$PWD/build-bench/bin" bash scripts/bench_idle.sh 10
 echo "== receive flood"
 ZOL_BENCH_BUILD=build-bench bash scripts/bench_terminal.sh
+echo "== receive stalls"
+python3 bench/flood_stalls.py --zol build-bench/bin/zol --floods 21

@@ -42,6 +42,9 @@ class ProgramHalt final : public dbase::FatalErrorHandler {
     serial_.ClosePort();
     std::string report;
     for (const std::string& line : lines) report += line + "\r\n";
+    if (error_number == dbase::kErrCorruptedIndex || error_number == dbase::kErrIndexVersion) {
+      report += "Run \"zollog reindex\" in the station folder to build the indexes afresh.\r\n";
+    }
     session_.PrintAfterRestore(report);
     session_.Restore();
     std::exit(error_number);

@@ -35,7 +35,8 @@ void WriteBanner(Zol& z);
 // One pass of the main loop; true when it moved anything.
 bool MainLoopPass(Zol& z);
 // How long an idle main loop may wait for the next key or byte: until the
-// minute on the status line changes.
+// minute on the status line changes (the console cuts every wait to
+// platform::kLongestWaitMs, so a lost wake-up costs a second at most).
 int IdleWaitMs(const Zol& z);
 
 }  // namespace zol::terminal

@@ -1,19 +1,24 @@
-// The real zol ends cleanly wherever it is asked to: SIGTERM and SIGHUP run
-// the orderly shutdown (exit code 0, the TNC's exit settings, the serial
-// device's settings and the user's terminal given back), and a missing port
-// ends it with the reason on the user's own screen. A second zol in the
-// same station folder touches nothing and says who works there.
+// The real zol ends cleanly wherever it is asked to: every signal that asks
+// it to end runs the orderly shutdown (exit code 0, the TNC's exit settings,
+// the serial device's settings, its lock and the user's terminal given back),
+// every fault signal gives the terminal, the device and the lock back before
+// the process dies, and a missing port ends it with the reason on the user's
+// own screen. A second zol in the same station folder touches nothing and
+// says who works there.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "e2e/pty_program.h"
 #include "e2e/station.h"
@@ -21,6 +26,9 @@
 namespace zol::e2e {
 namespace {
 namespace fs = std::filesystem;
+
+// Where zol puts its UUCP lock files.
+constexpr const char* kLockDir = "/var/lock";
 
 // Each file of the folder with its size and change time, but the
 // simulator's own (its link and transcript).
@@ -71,33 +79,93 @@ class ShutdownE2eTest : public ::testing::Test {
   termios device_before_{};
 };
 
-TEST_F(ShutdownE2eTest, TermAndHupRunTheOrderlyShutdownAndGiveEverythingBack) {
-  for (int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
-    StartSimulatorAndZol();
-    ASSERT_NE(zol_, nullptr);
-    zol_->Signal(sig);
-    const ExitStatus st = zol_->WaitExit(kPatienceMs);
-    EXPECT_TRUE(st.exited);
+// Every signal whose default action ends a process. Those sent to ask a
+// program to end (and the resource limits') run the orderly shutdown: exit
+// code 0 and the TNC's exit settings. The faults put everything back from
+// the handler and then take their course (a sanitizer's report may end the
+// process with its own exit code instead of the signal).
+enum class Outcome { kOrderly, kFault };
+struct SignalCase {
+  const char* name;
+  int sig;
+  Outcome outcome;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<SignalCase> SignalCases() {
+  return {
+      {"SIGTERM", SIGTERM, Outcome::kOrderly},   {"SIGHUP", SIGHUP, Outcome::kOrderly},
+      {"SIGUSR1", SIGUSR1, Outcome::kOrderly},   {"SIGUSR2", SIGUSR2, Outcome::kOrderly},
+      {"SIGALRM", SIGALRM, Outcome::kOrderly},   {"SIGVTALRM", SIGVTALRM, Outcome::kOrderly},
+      {"SIGPROF", SIGPROF, Outcome::kOrderly},   {"SIGIO", SIGIO, Outcome::kOrderly},
+      {"SIGPWR", SIGPWR, Outcome::kOrderly},     {"SIGSTKFLT", SIGSTKFLT, Outcome::kOrderly},
+      {"SIGXCPU", SIGXCPU, Outcome::kOrderly},   {"SIGXFSZ", SIGXFSZ, Outcome::kOrderly},
+      {"SIGRTMIN", SIGRTMIN, Outcome::kOrderly}, {"SIGRTMIN5", SIGRTMIN + 5, Outcome::kOrderly},
+      {"SIGRTMAX", SIGRTMAX, Outcome::kOrderly}, {"SIGSEGV", SIGSEGV, Outcome::kFault},
+      {"SIGABRT", SIGABRT, Outcome::kFault},     {"SIGBUS", SIGBUS, Outcome::kFault},
+      {"SIGFPE", SIGFPE, Outcome::kFault},       {"SIGILL", SIGILL, Outcome::kFault},
+      {"SIGTRAP", SIGTRAP, Outcome::kFault},     {"SIGSYS", SIGSYS, Outcome::kFault},
+  };
+}
+
+// The UUCP lock files in the lock folder that name `pid`.
+std::vector<std::string> LockFilesOf(pid_t pid) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(kLockDir, ec)) {
+    if (!entry.path().filename().string().starts_with("LCK..")) continue;
+    std::ifstream in(entry.path());
+    long named = 0;
+    if (in >> named && named == pid) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+class SignalE2eTest : public ShutdownE2eTest, public ::testing::WithParamInterface<SignalCase> {
+ protected:
+  void SetUp() override {
+    // The faults would leave core files behind.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+  }
+};
+
+TEST_P(SignalE2eTest, GivesTheTerminalTheDeviceAndTheLocksBack) {
+  const SignalCase& c = GetParam();
+  StartSimulatorAndZol();
+  ASSERT_NE(zol_, nullptr);
+  const bool lock_files = access(kLockDir, W_OK) == 0;
+  if (lock_files) {
+    ASSERT_FALSE(LockFilesOf(zol_->Pid()).empty()) << "zol took no lock file";
+  }
+  ASSERT_TRUE(zol_->WaitForText("ALT <D>is<K>onnect")) << zol_->ScreenText();
+  zol_->Signal(c.sig);
+  const ExitStatus st = zol_->WaitExit(kPatienceMs);
+  ASSERT_FALSE(st.timed_out) << "zol did not end";
+  if (c.outcome == Outcome::kOrderly) {
+    EXPECT_TRUE(st.exited) << "ended by signal " << st.signal;
     EXPECT_EQ(st.code, 0);
-    EXPECT_TRUE(SameModes(zol_->Settings(), zol_->InitialSettings()))
-        << "the terminal's modes were not given back";
-    termios device_after{};
-    ASSERT_EQ(tcgetattr(device_fd_, &device_after), 0);
-    EXPECT_TRUE(SameModes(device_after, device_before_))
-        << "the serial device's settings were not put back";
     // zol has ended; tncsim may still be reading its last bytes.
     EXPECT_TRUE(station_.WaitUntil([&] { return station_.Transcript().ends_with("ECHO OFF\r\r"); }))
         << "the TNC did not get its exit settings";
-    EXPECT_FALSE(fs::exists(station_.Dir() + "/843~~567.$$$"));
-    close(device_fd_);
-    device_fd_ = -1;
-    station_.StopZol();
-    station_.StopSimulator();
-    zol_ = sim_ = nullptr;
-    fs::remove(station_.TranscriptPath());
+  } else {
+    EXPECT_FALSE(st.exited && st.code == 0);
   }
+  EXPECT_TRUE(SameModes(zol_->Settings(), zol_->InitialSettings()))
+      << "the terminal's modes were not given back";
+  // The alternate screen is gone: zol's key-help row no longer shows.
+  EXPECT_EQ(zol_->ScreenText().find("ALT <D>is<K>onnect"), std::string::npos) << zol_->ScreenText();
+  termios device_after{};
+  ASSERT_EQ(tcgetattr(device_fd_, &device_after), 0);
+  EXPECT_TRUE(SameModes(device_after, device_before_))
+      << "the serial device's settings were not put back";
+  EXPECT_EQ(LockFilesOf(zol_->Pid()), std::vector<std::string>{}) << "a lock file was left";
+  EXPECT_FALSE(fs::exists(station_.Dir() + "/843~~567.$$$"));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalE2eTest, ::testing::ValuesIn(SignalCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShutdownE2eTest, AMissingPortIsReportedOnTheUsersScreenWithTheReason) {
   std::error_code ec;

@@ -123,7 +123,9 @@ TEST_F(TerminalE2eTest, PacketTypingGoesOutAndReceivedTextWrapsAndPagesBack) {
 
   zol_->Send("hello\r");
   ASSERT_TRUE(Until([&] { return Sent() == "hello\r"; })) << Sent();
-  EXPECT_EQ(TransmitRow(18), "hello\u25bc");  // the line end shows as a down triangle
+  // The line end shows as a down triangle (on the screen once zol shows it:
+  // the TNC may have the text first).
+  EXPECT_TRUE(Until([&] { return TransmitRow(18) == "hello\u25bc"; })) << TransmitRow(18);
 
   ASSERT_TRUE(UntilText("w40")) << zol_->ScreenText();
   int first = 0;
