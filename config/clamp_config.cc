@@ -87,7 +87,14 @@ std::vector<std::string> ClampConfig(StationConfig& cfg) {
     c.Set(name + " foreground", rc.Foreground, rc.Foreground & 0x0F, "is not a colour of 0-15");
   }
 
-  c.Range("Status_line", cfg.StatusLine, 1, kLastScreenRow, def.StatusLine, "is not a screen row");
+  // Row 25 is the key-help line, drawn over the status text. A row past it
+  // says nothing of where the operator wanted the status line, and the
+  // nearest row, 24, is the default auxiliary line, which is drawn over it
+  // as well: any row outside 1-24 takes the default, the row the default
+  // windows leave free for it.
+  if (cfg.StatusLine < 1 || cfg.StatusLine > kLastWindowRow) {
+    c.Set("Status_line", cfg.StatusLine, def.StatusLine, "is not a row of 1-24");
+  }
   c.Range("Aux_line", cfg.AuxLine, 1, kLastScreenRow, def.AuxLine, "is not a screen row");
   c.Window("Receive window", cfg.RcvStartLine, cfg.RcvEndLine, def.RcvStartLine, def.RcvEndLine,
            "Rcv_start_line", "Rcv_end_line");

@@ -19,7 +19,7 @@ TEST(ClampConfig, AGoodConfigurationIsLeftAlone) {
   EXPECT_THAT(ClampConfig(c), IsEmpty());
   // Edge values a good file may hold.
   c.Of(ScreenRegion::Help) = {7, 15};
-  c.StatusLine = 25;
+  c.StatusLine = 24;
   c.AuxLine = 1;
   c.RcvStartLine = c.RcvEndLine = 24;
   c.XmtStartLine = 1;
@@ -54,8 +54,10 @@ TEST(ClampConfig, OutOfRangeValues) {
        [](const StationConfig& c) { return int{c.Of(ScreenRegion::Help).Foreground}; }, 15},
       {"status row 0", [](StationConfig& c) { c.StatusLine = 0; },
        [](const StationConfig& c) { return int{c.StatusLine}; }, 17},
-      {"status row 26", [](StationConfig& c) { c.StatusLine = 26; },
-       [](const StationConfig& c) { return int{c.StatusLine}; }, 25},
+      {"status row 25, the key-help row", [](StationConfig& c) { c.StatusLine = 25; },
+       [](const StationConfig& c) { return int{c.StatusLine}; }, 17},
+      {"status row 99", [](StationConfig& c) { c.StatusLine = 99; },
+       [](const StationConfig& c) { return int{c.StatusLine}; }, 17},
       {"aux row -3", [](StationConfig& c) { c.AuxLine = -3; },
        [](const StationConfig& c) { return int{c.AuxLine}; }, 24},
       {"aux row 300", [](StationConfig& c) { c.AuxLine = 300; },
@@ -111,7 +113,7 @@ TEST(ClampConfig, OutOfRangeValues) {
 TEST(ClampConfig, NotesNameTheFieldAndBothValues) {
   StationConfig c;
   c.StatusLine = 40;
-  EXPECT_THAT(ClampConfig(c), ElementsAre("Status_line 40 is not a screen row; using 25"));
+  EXPECT_THAT(ClampConfig(c), ElementsAre("Status_line 40 is not a row of 1-24; using 17"));
 }
 
 TEST(ClampConfig, WindowsStartingAfterTheyEndAreTurnedRound) {

@@ -1,5 +1,7 @@
 #include "databases/database_screen.h"
 
+#include <algorithm>
+
 #include "platform/forms/messages.h"
 #include "platform/forms/saved_screen.h"
 
@@ -47,6 +49,13 @@ void ShowEditingHelp(forms::FormKit& kit) {
                     "      <Ctrl-W> or <PgDn> Exit edit session", "      <Esc>     Abandon edit",
                     "      <Home>    Move cursor to first character in field",
                     "      <End>     Move cursor to last charcter in field", ""});
+}
+
+std::string FitPath(const std::string& path, int width) {
+  constexpr std::string_view kCut = "...";
+  if (static_cast<int>(path.size()) <= width) return path;
+  if (width <= static_cast<int>(kCut.size())) return path.substr(path.size() - std::max(width, 0));
+  return std::string(kCut) + path.substr(path.size() - (width - kCut.size()));
 }
 
 }  // namespace zol::databases

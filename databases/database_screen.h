@@ -1,10 +1,10 @@
 // The screen pieces the logbook viewer and the radiogram form share: the
-// database colours of the forms kit and the "Editing Commands" help window
-// that F1 shows during an editing pass. Called from those tools (and from
-// the kit's F1 handler, nested inside an editing pass). Main loop's thread
-// only.
+// database colours of the forms kit, the "Editing Commands" help window
+// that F1 shows during an editing pass, and long file names cut to fit. Called from those tools
+// (and from the kit's F1 handler, nested inside an editing pass). Main loop's thread only.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,5 +24,9 @@ void ShowDatabaseHelp(forms::FormKit& kit, int top, const std::vector<std::strin
 
 // F1 during an editing pass: the editing keys of the form.
 void ShowEditingHelp(forms::FormKit& kit);
+
+// A file's path cut to `width` columns for a panel or a title: a long one
+// keeps its end, which names the file ("...logs/ZUDADA.DBF").
+std::string FitPath(const std::string& path, int width);
 
 }  // namespace zol::databases

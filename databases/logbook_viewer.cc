@@ -69,6 +69,8 @@ const std::string kDeletedMark = "\xB9 DELETED \xCC";
 constexpr int kMarkCol = 65;
 constexpr int kPromptCol = 20;    // the Find prompt and its messages
 constexpr int kPromptCover = 45;  // double lines that cover them
+// What Go, Edit and Del say when every record is packed away.
+constexpr std::string_view kNoContacts = " No contacts in the log.  Press any key... ";
 constexpr int kGoCol = 10;
 constexpr int kGoRestoreTo = 38;
 // Row 16: the file name has the room up to the blank before "Last Update".
@@ -79,12 +81,6 @@ std::string RightAligned(int32_t n, int width) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%*d", width, static_cast<int>(n));
   return buf;
-}
-
-// A long path keeps its end, which names the file: "...logs/ZUDADA.DBF".
-std::string FitPath(const std::string& path) {
-  if (static_cast<int>(path.size()) <= kFileWidth) return path;
-  return "..." + path.substr(path.size() - (kFileWidth - 3));
 }
 
 }  // namespace
@@ -152,7 +148,7 @@ void LogbookViewer::DefineFields() {
 void LogbookViewer::ShowParts(int32_t number, int32_t count) {
   kit_.Say(11, 16, RightAligned(number, 4));
   kit_.Say(21, 16, RightAligned(count, 4));
-  std::string file = FitPath(ws_.FullName());
+  std::string file = FitPath(ws_.FullName(), kFileWidth);
   file.resize(kFileWidth, ' ');
   kit_.Say(kFileCol, 16, file);
   kit_.Say(69, 16, ws_.LastUpdateText());
@@ -229,13 +225,14 @@ void LogbookViewer::Carry(char command) {
       break;
     case 'E':
       // With no record at all there is nothing to edit.
-      edit_ = !ws_.Eof();
+      if (!HasCurrentRecord()) break;
+      edit_ = true;
       break;
     case 'A':
       add_ = true;
       break;
     case 'D':
-      if (ws_.Eof()) break;
+      if (!HasCurrentRecord()) break;
       if (ws_.Deleted()) {
         ws_.RecallRec();
       } else {
@@ -259,9 +256,27 @@ void LogbookViewer::Carry(char command) {
   }
 }
 
+bool LogbookViewer::HasCurrentRecord() {
+  if (ws_.Eof() && ws_.RecCount() > 0) ws_.GoBottom();
+  if (!ws_.Eof()) return true;
+  Tell(kNoContacts);
+  return false;
+}
+
+void LogbookViewer::Tell(std::string_view text) {
+  platform::TextScreen& s = kit_.Screen();
+  s.SetTextAttr(kit_.Colours().Say.Attr());
+  s.GotoXY(kPromptCol, kLastRow);
+  forms::MessageAndWait(kit_.GetConsole(), text);
+  CoverPromptLine();
+}
+
 void LogbookViewer::GoPrompt() {
   const int32_t count = ws_.RecCount();
-  if (count < 1) return;
+  if (count < 1) {
+    Tell(kNoContacts);
+    return;
+  }
   int32_t number = 1;
   kit_.SayGet(kGoCol, kLastRow, " Enter record number: ", number, 6).SetRange(1, count);
   forms::ReadOptions options;
@@ -283,11 +298,7 @@ void LogbookViewer::FindLogCallsign() {
     if (date_time) ws_.SET_ORDER_TO(2);
     ws_.FIND(text);
     if (!ws_.Found()) {
-      platform::TextScreen& s = kit_.Screen();
-      s.SetTextAttr(kit_.Colours().Say.Attr());
-      s.GotoXY(kPromptCol, kLastRow);
-      forms::MessageAndWait(kit_.GetConsole(), " " + text + " not found.  Press any key... ");
-      CoverPromptLine();
+      Tell(" " + text + " not found.  Press any key... ");
       ws_.GoBottom();
     }
   }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "databases/station_databases.h"
 #include "platform/dbase/workspace.h"
@@ -48,6 +49,10 @@ class LogbookViewer {
   // Bottom border columns from..to as DrawLogFrame wrote them.
   void RestoreBottomBorder(int from, int to);
   void CoverPromptLine();
+  // A message at the Find prompt's place until a key is pressed.
+  void Tell(std::string_view text);
+  // True when there is a record to edit or mark; otherwise says so.
+  bool HasCurrentRecord();
 
   forms::FormKit& kit_;
   dbase::Workspace& ws_;

@@ -378,7 +378,21 @@ TEST_F(LogbookViewerTest, EmptyLogbookRefusesEditAndDel) {
   WhenWaiting([this] { keys_.Type("Q"); });
   LogbookViewer(kit_, *ws_, db_).Run();
   ASSERT_EQ(ws_->RecCount(), 0);
-  Run("EDGNPQ");
+  // Each says why it cannot, until a key; the bottom border comes back.
+  for (const char* command : {"E", "D", "G"}) {
+    SCOPED_TRACE(command);
+    keys_.Type(command);
+    std::string told;
+    WhenWaiting([&] {
+      told = Text(25, 20, 43);
+      keys_.Type(" ");  // the message empties the key buffer after its key
+      WhenWaiting([&] { keys_.Type("NPQ"); });
+    });
+    LogbookViewer(kit_, *ws_, db_).Run();
+    EXPECT_EQ(told, " No contacts in the log.  Press any key... ");
+    EXPECT_EQ(Row(25),
+              "╚╣<F1> = Help╠═════════════════════════════════════════════════════════════════╝");
+  }
   EXPECT_EQ(ws_->RecCount(), 0);
   EXPECT_EQ(Text(16, 2, 23), "Record #    1   of    0");
   Run(AddKeys("n0ne", "010226", "0800") + "Q");

@@ -1,7 +1,9 @@
 #include "databases/radiogram_form.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "databases/database_screen.h"
 #include "platform/forms/messages.h"
 #include "platform/forms/pick_list.h"
 #include "platform/key_input.h"
@@ -97,12 +99,21 @@ void DrawFrame(forms::FormKit& kit) {
   for (int i = 0; i < 21; ++i) forms::PutText(kit.Screen(), 6, 2 + i, lines[i], SayAttr(kit));
 }
 
+// The position line runs from column 8 of the top border up to the deletion
+// marker at column 60, which is written after it.
+constexpr int kPositionCol = 8;
+constexpr int kMarkerCol = 60;
+
 void DrawPositionLine(forms::FormKit& kit, dbase::Workspace& ws, const RadiogramState& st) {
   const int32_t more = st.add ? 1 : 0;
-  const std::string line = kClose + Right(ws.RecNo() + more, 3) + " of " +
-                           Right(ws.RecCount() + more, 3) + kOpen + kH + kH + kClose +
-                           ws.FullName() + kOpen + kH + kH + kClose + ws.LastUpdateText() + kOpen;
-  forms::PutText(kit.Screen(), 8, 2, line, SayAttr(kit));
+  const std::string head = kClose + Right(ws.RecNo() + more, 3) + " of " +
+                           Right(ws.RecCount() + more, 3) + kOpen + kH + kH + kClose;
+  const std::string tail = std::string() + kOpen + kH + kH + kClose + ws.LastUpdateText() + kOpen;
+  // A long path gives way, as on the logbook's panel, so that the date and
+  // the frame stay whole.
+  const int room = kMarkerCol - kPositionCol - static_cast<int>(head.size() + tail.size());
+  const std::string line = head + FitPath(ws.FullName(), std::max(room, 4)) + tail;
+  forms::PutText(kit.Screen(), kPositionCol, 2, line, SayAttr(kit));
 }
 
 }  // namespace
@@ -206,7 +217,7 @@ void ShowRadiogramForm(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState
   const bool editing = st.edit || st.add;
   if (editing) ClearRow(kit, 23, 1);
   if (st.add) ws.ClearRecord();
-  forms::PutText(screen, 60, 2,
+  forms::PutText(screen, kMarkerCol, 2,
                  st.rec.Deleted ? std::string("\xB9"
                                               "DELETED"
                                               "\xCC")

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "databases/database_screen.h"
 #include "fakes/dbase_test_util.h"
 #include "fakes/fake_console.h"
@@ -64,6 +66,23 @@ TEST_F(RadiogramFormTest, ShowsTheFrameAndTheRecordWithoutEditing) {
   EXPECT_EQ(con_.AttrAt(7, 3), forms::ColourPair(14, 1).Attr());  // the frame's text
   EXPECT_EQ(kit_.GetCount(), 0);
   EXPECT_TRUE(kit_.HasKeyHandler(scan::kF10));
+}
+
+TEST_F(RadiogramFormTest, ALongPathGivesWayToTheDateAndTheFrame) {
+  const std::string folder = "a_station_folder_with_a_long_name/and_one_more_folder_inside";
+  std::filesystem::create_directories(folder);
+  std::string name = folder + "/DAVIZIR.DBF";
+  ASSERT_TRUE(OpenRadiogramFile(*ws_, st_, name, con_.screen, kit_));
+  ASSERT_GT(ws_->FullName().size(), 40u);
+  ShowRadiogramForm(kit_, *ws_, st_);
+  // "...", the path's last characters, the date, all before the deletion
+  // marker's place; the border and its corner after it.
+  const std::string title = con_.Text(2, 6, 74);
+  const std::string date = "\xCC\xCD\xCD\xB9" + ws_->LastUpdateText() + "\xCC";
+  EXPECT_EQ(title.substr(0, 20), "\xC9\xCD\xB9  1 of   1\xCC\xCD\xCD\xB9...");
+  EXPECT_EQ(title.substr(54 - date.size(), date.size() + 1), date + "\xCD") << title;
+  EXPECT_NE(title.find("inside/DAVIZIR.DBF" + date), std::string::npos) << title;
+  EXPECT_EQ(title.substr(54), std::string(14, '\xCD') + "\xBB");
 }
 
 TEST_F(RadiogramFormTest, AddingTakesTheFieldsWithTheirPicturesAndPickLists) {

@@ -37,7 +37,23 @@ char ReadCommand(forms::FormKit& kit) {
   }
 }
 
+// A message on row 25 until a key is pressed; the row is cleared after.
+void TellAndWait(forms::FormKit& kit, std::string_view text) {
+  ClearRow(kit, 25);
+  kit.Screen().GotoXY(1, 25);
+  forms::MessageAndWait(kit.GetConsole(), std::string(text) + "  Press any key...");
+  ClearRow(kit, 25);
+}
+
+// What the commands that need a current radiogram say on a file that holds
+// none (every record packed away).
+constexpr std::string_view kNoRadiograms = "The file holds no radiograms.";
+
 void GoPrompt(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& st) {
+  if (ws.RecCount() == 0) {
+    TellAndWait(kit, kNoRadiograms);
+    return;
+  }
   st.saved_record = 1;
   kit.ClearGets();
   kit.Screen().GotoXY(1, 25);
@@ -61,13 +77,14 @@ void PackFile(forms::FormKit& kit, dbase::Workspace& ws) {
   screen.ClrScr();
 }
 
-void WriteCommand(forms::FormKit& kit, RadiogramState& st) {
+void WriteCommand(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& st) {
+  if (ws.RecCount() == 0) {
+    TellAndWait(kit, kNoRadiograms);
+    return;
+  }
   std::string error;
   if (WriteRadiogram(st.rec, st.word_count, &error)) return;
-  ClearRow(kit, 25);
-  kit.Screen().GotoXY(1, 25);
-  forms::MessageAndWait(kit.GetConsole(), error + ".  Press any key...");
-  ClearRow(kit, 25);
+  TellAndWait(kit, error + ".");
 }
 
 }  // namespace
@@ -83,7 +100,8 @@ void FindMessageNumber(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState
     ClearRow(kit, 25);
     return;
   }
-  st.saved_record = ws.RecNo();
+  // Without a current record (an empty file) there is none to go back to.
+  st.saved_record = ws.Eof() ? 0 : ws.RecNo();
   ws.GoTop();
   bool found = false;
   while (!ws.Eof()) {
@@ -95,7 +113,7 @@ void FindMessageNumber(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState
     forms::PutText(kit.Screen(), 75, 25, std::to_string(ws.RecNo()), SayAttr(kit));
   }
   if (!found) {
-    ws.GO(st.saved_record);
+    if (st.saved_record >= 1 && st.saved_record <= ws.RecCount()) ws.GO(st.saved_record);
     ClearRow(kit, 25);
     kit.Screen().GotoXY(1, 25);
     forms::MessageAndWait(kit.GetConsole(), st.search_key + " not found.  Press any key...");
@@ -160,7 +178,8 @@ void RadiogramViewer(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& 
     st.edit = false;
     st.add = false;
     // With every record packed away there is nothing to edit or mark: Edit
-    // starts a new radiogram instead, Delete does nothing.
+    // starts a new radiogram instead; Delete, Go and Write say why they
+    // cannot.
     const bool empty = ws.RecCount() == 0;
     switch (st.command) {
       case 'N':
@@ -189,7 +208,10 @@ void RadiogramViewer(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& 
         st.add = true;
         break;
       case 'D':
-        if (empty) break;
+        if (empty) {
+          TellAndWait(kit, kNoRadiograms);
+          break;
+        }
         if (ws.Deleted()) {
           ws.RecallRec();
         } else {
@@ -206,7 +228,7 @@ void RadiogramViewer(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& 
         PackFile(kit, ws);
         break;
       case 'W':
-        WriteCommand(kit, st);
+        WriteCommand(kit, ws, st);
         break;
       case 'H':
         ShowRadiogramHelp(kit);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "databases/station_databases.h"
 #include "fakes/dbase_test_util.h"
 #include "fakes/fake_console.h"
@@ -127,11 +129,38 @@ TEST_F(RadiogramViewerTest, AnEmptiedFileTakesANewRadiogramOnEdit) {
        "nd"
        "nnd"
        "c",
-       "d", "e", "55\r\x17", "q"});  // all gone; Delete does nothing
+       "d", " ", "e", "55\r\x17", "q"});  // all gone; Delete says why it cannot
   ASSERT_EQ(ws_->RecCount(), 1);
   ASSERT_TRUE(ws_->GO(1));
   EXPECT_EQ(st_.rec.MSG_NBR, "55  ");
   EXPECT_FALSE(st_.rec.Deleted);
+}
+
+TEST_F(RadiogramViewerTest, AnEmptiedFileSaysWhatCannotBeDone) {
+  Run({"dndnndc", "q"});  // every record packed away
+  ASSERT_EQ(ws_->RecCount(), 0);
+  struct Case {
+    std::string keys;
+    std::string told;  // row 25 while the viewer waits
+  } cases[] = {
+      {"g", "The file holds no radiograms.  Press any key..."},
+      {"d", "The file holds no radiograms.  Press any key..."},
+      {"w", "The file holds no radiograms.  Press any key..."},
+      {"s12\r", "12   not found.  Press any key..."},
+      {"nptob\r", ""},  // moving and browsing an empty file: nothing to tell
+  };
+  for (const Case& c : cases) {
+    std::string told;
+    on_chunk_ = [&](size_t i) {
+      if (i == 1) told = con_.screen.RowText(25);
+    };
+    Run({c.keys, " ", "q"});
+    EXPECT_EQ(told.substr(0, c.told.size()), c.told) << c.keys;
+    EXPECT_EQ(told.substr(c.told.size()), std::string(80 - c.told.size(), ' ')) << c.keys;
+    EXPECT_EQ(ws_->RecCount(), 0) << c.keys;
+    EXPECT_TRUE(ws_->Eof()) << c.keys;
+  }
+  EXPECT_FALSE(std::filesystem::exists("MSG")) << "nothing to write";
 }
 
 TEST_F(RadiogramViewerTest, EditAndAddThroughTheForm) {

@@ -13,6 +13,8 @@ echo "== database kit"
 build-bench/bench/bench_dbase
 echo "== zol's memory with a large logbook"
 ZOL_BENCH_BUILD=build-bench bash scripts/bench_logbook_rss.sh
+echo "== zollog"
+build-bench/bench/bench_zollog
 echo "== terminal display"
 build-bench/bench/bench_platio
 echo "== serial port idle"

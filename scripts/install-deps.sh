@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libvterm-dev
-  python3-dbf dbview picocom tmux
+  python3-dbf dbview picocom tmux tzdata
   groff-base man-db
 )
 

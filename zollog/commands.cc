@@ -399,6 +399,7 @@ int RunImport(const Options& o, Environment& env) {
   if (!d) return status;
 
   std::unordered_map<std::string, int32_t> seen;  // key to logbook record (>0) or file record (<0)
+  seen.reserve(d->contacts.size() + file.records.size());
   for (const Contact& c : d->contacts) {
     if (c.log.Deleted) continue;
     if (std::optional<std::string> k = DuplicateKeyOf(c)) seen.emplace(*k, c.record);

@@ -123,6 +123,9 @@ namespace {
 
 // --------------------------------------------------------------- the table
 
+// What the commands that need a record say on an empty table.
+constexpr std::string_view kNoRecords = "The table holds no records";
+
 struct Column {
   int field;  // index in the file's fields
   std::string heading;
@@ -395,7 +398,10 @@ bool BrowseSession::EditRow() {
 }
 
 void BrowseSession::Edit() {
-  if (order_.empty()) return;
+  if (order_.empty()) {
+    kit_.ShowNotice(kNoRecords);
+    return;
+  }
   while (true) {
     Draw();
     if (!EditRow()) break;
@@ -432,7 +438,10 @@ void BrowseSession::Pack() {
 }
 
 void BrowseSession::ToggleDelete() {
-  if (order_.empty()) return;
+  if (order_.empty()) {
+    kit_.ShowNotice(kNoRecords);
+    return;
+  }
   if (ws_.Deleted()) {
     ws_.RecallRec();
   } else {
@@ -444,7 +453,7 @@ void BrowseSession::Find() {
   std::string text = find_text_;
   if (!ReadAccepted(PromptText("Find: ", text, 30))) return;
   find_text_ = text;
-  if (text.empty() || order_.empty()) return;
+  if (text.empty()) return;
   const std::string want = platform::UpperCaseCp437(text);
   for (int step = 1; step <= Count(); ++step) {
     const int i = (cur_ + step) % Count();
@@ -461,6 +470,10 @@ void BrowseSession::Find() {
 }
 
 void BrowseSession::GoTo() {
+  if (order_.empty()) {
+    kit_.ShowNotice(kNoRecords);
+    return;
+  }
   int32_t n = CurrentRec() > 0 ? CurrentRec() : 1;
   const int row = menu_.empty() ? (heading_row_ != 0 ? heading_row_ : first_row_)
                                 : w_.InnerTop() + static_cast<int>(menu_.size()) - 1;

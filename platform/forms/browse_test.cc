@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "fakes/fake_console.h"
@@ -314,6 +315,40 @@ TEST_F(BrowseTest, ColumnsShiftAndAnEmptyFileCanBeAppendedTo) {
   EXPECT_EQ(ws->RecCount(), 1);
   EXPECT_EQ(ws->RecNo(), 1);
   EXPECT_EQ(ws->FieldText(0), "FIRST     ");
+}
+
+TEST_F(BrowseTest, AnEmptyTableSaysWhatCannotBeDone) {
+  ASSERT_TRUE(ws->CreateDbf("EMPTY.DBF", {{"NAME", 'C', 10, 0}}));
+  std::string n;
+  ASSERT_TRUE(ws->USE("EMPTY.DBF", dbase::RecordVar(&deleted).Text(&n, 10)));
+  struct Case {
+    const char* name;
+    std::function<void()> keys;
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {"F2", [&] { fc.keys.Extended(scan::kF2); }, " The table holds no records "},
+      {"Ctrl-U", [&] { fc.keys.Key(ctrl::kCtrlU); }, " The table holds no records "},
+      {"F5", [&] { fc.keys.Extended(scan::kF5); }, " The table holds no records "},
+      {"F6",
+       [&] {
+         fc.keys.Extended(scan::kF6);
+         fc.keys.Type("K1\r");
+       },
+       " K1 not found "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.keys();
+    std::string row25;
+    fc.WhenWaiting([&] {
+      row25 = fc.screen.RowText(25);
+      fc.keys.Key(27);  // clears the notice and ends the table
+    });
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(row25.substr(79 - c.told.size(), c.told.size()), c.told);
+    EXPECT_EQ(ws->RecCount(), 0);
+  }
 }
 
 TEST_F(BrowseTest, EditsDatesAndNumbersAsTheirTypes) {

@@ -85,7 +85,9 @@ void FormKit::ShowNotice(std::string_view text) {
   const int start = std::max(1, platform::kScreenCols - static_cast<int>(shown.size()));
   PutText(s, start, kRow, shown, colours_.Edit.Attr(), platform::kScreenCols - 1);
   s.WriteChar(7);
-  ReadKeyStroke(console_);
+  // The key that clears the notice is left waiting, so that it also does its
+  // work: a digit typed to mend a number goes into the field, Esc leaves.
+  while (!console_.KeyPressed()) console_.WaitForEvent(1000);
   for (int c = 1; c <= platform::kScreenCols; ++c) {
     s.SetCell(CellIndex(c, kRow), saved[c - 1].first, saved[c - 1].second);
   }
@@ -106,8 +108,15 @@ class ReadSession {
   int Pos() const { return slots_.empty() ? 0 : slots_[static_cast<size_t>(slot_)]; }
 
   void Enter(int index);
-  // Checks and stores the current field; false (after the message) when refused.
+  // Checks and stores the current field, changed or not; false (after the
+  // notice, with the field to be edited again) when refused.
   bool Leave(bool draw = true);
+  // Shows why the current field is refused and edits it again from its start.
+  void Refuse(const std::string& message);
+  // Every other field's check, at the end of READ: a preset the operator
+  // never touched must hold as well. False (the refused field entered) when
+  // one does not.
+  bool CheckOthers();
   void MoveTo(int index);
   void Next();  // to the next field, or accepted past the last
   void Finish(int code) {
@@ -115,7 +124,7 @@ class ReadSession {
     code_ = code;
   }
   void Accept(int code) {
-    if (Leave(options_.repaint_at_end)) Finish(code);
+    if (Leave(options_.repaint_at_end) && CheckOthers()) Finish(code);
   }
   void Abandon(int code) {
     if (options_.repaint_at_end) kit_.DrawField(Current(), Current().Text(), GetAttr());
@@ -172,17 +181,40 @@ void ReadSession::Enter(int index) {
 
 bool ReadSession::Leave(bool draw) {
   Field& f = Current();
+  const std::string message = f.Check(buffer_);
+  if (!message.empty()) {
+    Refuse(message);
+    return false;
+  }
+  // An untouched field keeps its variable as it was (an empty text stays
+  // empty rather than blank-padded).
   if (changed_) {
-    const std::string message = f.Check(buffer_);
-    if (!message.empty()) {
-      kit_.ShowNotice(message);
-      Show();
-      return false;
-    }
     f.Store(buffer_);
     changed_ = false;
   }
   if (draw) kit_.DrawField(f, f.Text(), GetAttr());
+  return true;
+}
+
+void ReadSession::Refuse(const std::string& message) {
+  kit_.ShowNotice(message);
+  // As on entering: the first key typed at the start of a number replaces it.
+  slot_ = 0;
+  typed_ = false;
+  Show();
+}
+
+bool ReadSession::CheckOthers() {
+  for (int i = 0; i <= Last(); ++i) {
+    if (i == index_) continue;
+    const Field& f = fields_[static_cast<size_t>(i)];
+    const std::string message = f.Check(f.Text());
+    if (message.empty()) continue;
+    kit_.DrawField(Current(), Current().Text(), GetAttr());
+    Enter(i);
+    Refuse(message);
+    return false;
+  }
   return true;
 }
 

@@ -120,15 +120,18 @@ class FormKit {
   // Drops the defined fields without editing them (they stay on the screen).
   void ClearGets() { gets_.clear(); }
   // The editing pass over all defined fields, from the first; returns its
-  // exit code. The fields are dropped afterwards. With no fields it returns
-  // kReadAccepted at once.
+  // exit code. A field's checks (range, date) run whenever the cursor leaves
+  // it, changed or not, and an accepting end checks every field: a refused
+  // field shows its notice and is edited again. The fields are dropped
+  // afterwards. With no fields it returns kReadAccepted at once.
   int Read(const ReadOptions& options = {});
   // The key that ended the last READ.
   KeyStroke LastKey() const { return last_key_; }
 
   // Shows a one-line message on row 25 (right-aligned), rings the bell and
-  // waits for a key; row 25 is given back afterwards. Used for the range
-  // message and by BROWSE.
+  // waits until a key is pressed; row 25 is given back afterwards. The key
+  // is not taken: whoever reads next gets it, so it also does its work.
+  // Used for the checks of READ and by BROWSE.
   void ShowNotice(std::string_view text);
 
  private:

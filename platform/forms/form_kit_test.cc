@@ -292,6 +292,97 @@ TEST_F(FormTest, RangeCheckShowsTheRangeAndEditsAgain) {
   EXPECT_EQ(fc.screen.RowText(25).substr(60), std::string(20, ' '));  // row 25 given back
 }
 
+TEST_F(FormTest, ChecksHoldForFieldsNeverEdited) {
+  // A preset outside its range (or a date that is none) is refused on every
+  // accepting way out, whether or not the cursor ever was in that field.
+  struct Case {
+    const char* name;
+    std::vector<K> keys;
+    bool date;     // the preset that fails is a date, else a number
+    int code;      // of the READ, after the mend "3" and the closing key
+    bool refused;  // a notice was shown
+  };
+  const std::vector<Case> cases = {
+      {"Enter leaves the untouched field", {B(13), B(13)}, false, kReadAccepted, true},
+      {"Ctrl-W before the field was entered", {B(ctrl::kCtrlW)}, false, kReadAccepted, true},
+      {"PgDn before the field was entered", {E(scan::kPgDn)}, false, kReadAccepted, true},
+      {"PgUp in the first field", {E(scan::kPgUp)}, false, kReadAccepted, true},
+      {"a date never entered", {B(ctrl::kCtrlW)}, true, kReadAccepted, true},
+      {"Esc is no acceptance", {B(27)}, false, kReadEscape, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "ab", date = "02/30/26";
+    int32_t n = 9;
+    kit.SayGet(1, 1, "", text, 5);
+    if (c.date) {
+      kit.SayGetDate(1, 2, "", date);
+    } else {
+      kit.SayGet(1, 2, "", n, 6).SetRange(1, 5);
+    }
+    std::string notice;
+    Script(c.keys);
+    if (c.refused) {
+      fc.WhenWaiting([&] {
+        notice = fc.screen.RowText(25);
+        // The mend: a number's first digit replaces it; a full date accepts.
+        if (c.date) {
+          fc.keys.Type("031526");
+        } else {
+          fc.keys.Type("3");
+          fc.keys.Key(ctrl::kCtrlW);
+        }
+      });
+    }
+    EXPECT_EQ(kit.Read(), c.code);
+    EXPECT_EQ(fc.keys.Pending(), 0u);
+    if (!c.refused) {
+      EXPECT_EQ(n, 9);
+      continue;
+    }
+    EXPECT_NE(notice.find(c.date ? " Invalid date " : " Range is 1 to 5 "), std::string::npos)
+        << notice;
+    EXPECT_EQ(c.date ? date : std::to_string(n), c.date ? "03/15/26" : "3");
+    EXPECT_EQ(text, "ab");
+  }
+}
+
+TEST_F(FormTest, TheKeyThatClearsTheNoticeDoesItsWork) {
+  // The record-number prompt of an empty file: no number can pass.
+  struct Case {
+    const char* name;
+    std::vector<K> after;  // typed while the notice shows
+    int low, high;
+    int code;
+    int32_t value;
+  };
+  const std::vector<Case> cases = {
+      {"a digit mends the number", {T("4"), B(13)}, 1, 5, kReadAccepted, 4},
+      {"Esc leaves", {B(27)}, 1, 5, kReadEscape, 9},
+      {"Ctrl-Q leaves", {B(ctrl::kCtrlQ)}, 1, 5, kReadQuit, 9},
+      {"Esc leaves a range no number fits", {B(27)}, 1, 0, kReadEscape, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t n = 9;
+    kit.SayGet(10, 25, " Enter record number: ", n, 6).SetRange(c.low, c.high);
+    std::string notice;
+    Script({B(13)});
+    fc.WhenWaiting([&] {
+      notice = fc.screen.RowText(25);
+      Script(c.after);
+    });
+    EXPECT_EQ(kit.Read(), c.code);
+    EXPECT_NE(notice.find("Range is " + std::to_string(c.low) + " to " + std::to_string(c.high)),
+              std::string::npos)
+        << notice;
+    EXPECT_EQ(n, c.value);
+    EXPECT_EQ(fc.keys.Pending(), 0u);
+    // Row 25 shows the prompt again, not the notice.
+    EXPECT_EQ(fc.screen.RowText(25).find("Range"), std::string::npos);
+  }
+}
+
 TEST_F(FormTest, OutOfTypeRangeIsRefusedAndEscLeavesTheValue) {
   int16_t v = 7;
   kit.SayGet(1, 1, "", v, 6);

@@ -133,6 +133,15 @@ std::optional<long> FirstNumber(std::string_view line) {
   return negative ? -value : value;
 }
 
+// The prompt row's last column: what is typed stays on the part of the row
+// that ClearPromptLine blanks, so nothing of it outlives the prompt.
+constexpr int kPromptLastCol = kPromptCol + kPromptWidth - 1;
+
+// The columns left on the prompt row from the cursor to its end.
+size_t PromptRoom(const Zol& z) {
+  return static_cast<size_t>(std::max(1, kPromptLastCol - z.screen.CursorCol() + 1));
+}
+
 // Asks with `prompt` until the first word of a typed line is a whole number
 // in [low, high]. Empty lines are passed over.
 int AskNumber(Zol& z, std::string_view prompt, int low, int high) {
@@ -140,20 +149,20 @@ int AskNumber(Zol& z, std::string_view prompt, int low, int high) {
     ClearPromptLine(z);
     z.screen.Write(prompt);
     std::string line;
-    while (line.empty()) line = ReadLine(z, kPromptWidth);
+    while (line.empty()) line = ReadLine(z, PromptRoom(z));
     const std::optional<long> n = FirstNumber(line);
     if (n && *n >= low && *n <= high) return static_cast<int>(*n);
   }
 }
 
-// One typed line of up to `max` characters where the row may have less room:
-// the line is edited as ReadLine edits it (Backspace, Esc clears, Enter
-// ends), and when it is longer than the room its end is shown.
+// One typed line of up to `max` characters where the prompt row may have
+// less room: the line is edited as ReadLine edits it (Backspace, Esc clears,
+// Enter ends), and when it is longer than the room its end is shown.
 std::string ReadLongLine(Zol& z, size_t max) {
   platform::TextScreen& s = z.screen;
   const int row = s.CursorRow();
   const int start_col = s.CursorCol();
-  const size_t room = static_cast<size_t>(platform::kScreenCols - start_col + 1);
+  const size_t room = PromptRoom(z);
   if (room >= max) return ReadLine(z, max);
   const uint8_t attr = s.TextAttr();
   std::string line;
@@ -220,7 +229,8 @@ struct NumberItem {
   int col, row, width;
 };
 constexpr NumberItem kNumberItems[] = {
-    {'I', &StationConfig::StatusLine, "Status line : ", 1, platform::kScreenRows, 36, 9, 2},
+    // Row 25 is the key-help line, which would hide the status text.
+    {'I', &StationConfig::StatusLine, "Status line : ", 1, kLastWindowRow, 36, 9, 2},
     {'J', &StationConfig::AuxLine, "Auxiliary line : ", 1, platform::kScreenRows, 36, 13, 2},
     {'M', &StationConfig::CwXmtWpm, "Initial CW WPM [5..80] : ", 5, 80, 74, 9, 2},
     {'N', &StationConfig::CwTurnOffDelay,

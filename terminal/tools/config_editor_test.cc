@@ -125,7 +125,8 @@ TEST_F(ConfigEditorTest, EachLetterChangesItsField) {
          EXPECT_EQ(c.RcvStartLine, 3);
          EXPECT_EQ(c.RcvEndLine, 9);
        }},
-      {"I", none, "Iabc\r26\r25\r", [](auto& c) { EXPECT_EQ(c.StatusLine, 25); }},
+      {"I refuses the key-help row", none, "Iabc\r26\r25\r24\r",
+       [](auto& c) { EXPECT_EQ(c.StatusLine, 24); }},
       {"J", none, "J0\r-1\r22\r", [](auto& c) { EXPECT_EQ(c.AuxLine, 22); }},
       {"R", none, "RNEW.MSG\r", [](auto& c) { EXPECT_EQ(c.InitialMsgFile, "NEW.MSG"); }},
       {"R empty line gives no file", none, "R\r", [](auto& c) { EXPECT_EQ(c.InitialMsgFile, ""); }},
@@ -208,6 +209,30 @@ TEST_F(ConfigEditorTest, FormShowsTheValuesAtTheirPlaces) {
   EXPECT_EQ(AttrIn(seen, 21, 9), 0x4E);
   EXPECT_EQ(AttrIn(seen, 22, 9), AttrIn(z.images.ConfigForm, 22, 9));
   EXPECT_EQ(TextAt(seen, 5, 21, 34), "<ESC> done ... Select Parameter...");
+}
+
+TEST_F(ConfigEditorTest, LongAnswersLeaveNothingBehindOnThePromptRow) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  } cases[] = {
+      {"a 64-character NTS file name", "T" + std::string(64, 'N') + "\r"},
+      {"a number typed past the row's end", "P" + std::string(30, '7') + "\r5\r"},
+      {"a 24-character message file", "R" + std::string(24, 'M') + "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    z.cfg = StationConfig{};
+    const platform::ScreenImage seen = SeenBetween(c.keys, std::string(1, kEsc) + "n");
+    // The menu prompt on a row as blank as the form's own, to its last column.
+    EXPECT_EQ(TextAt(seen, 1, 21, 80),
+              TextAt(z.images.ConfigForm, 1, 21, 4) + "<ESC> done ... Select Parameter..." +
+                  std::string(37, ' ') + TextAt(z.images.ConfigForm, 76, 21, 5));
+  }
+  EXPECT_EQ(z.cfg.InitialMsgFile, std::string(24, 'M'));
+  z.cfg = StationConfig{};
+  Run("T" + std::string(64, 'N') + "\r" + kEsc + "n");
+  EXPECT_EQ(z.cfg.NtsDatabaseFile, std::string(64, 'N'));
 }
 
 TEST_F(ConfigEditorTest, ChangesAreShownAtOnce) {

@@ -16,9 +16,15 @@ namespace zol::testing {
 
 inline std::filesystem::path MakeTempFolder(std::string_view prefix) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    (std::string(prefix) + "_" + (info ? info->name() : "test") +
-                                     "_" + std::to_string(std::random_device{}()));
+  // A parameterised test's name holds "/", which would make the folder a
+  // subfolder of one that is never removed.
+  std::string name = info ? info->name() : "test";
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      (std::string(prefix) + "_" + name + "_" + std::to_string(std::random_device{}()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
