@@ -7,6 +7,7 @@
 #include "databases/database_screen.h"
 #include "databases/radiogram_record.h"
 #include "platform/dos_path.h"
+#include "platform/forms/messages.h"
 #include "terminal/core/regions.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/receive_window.h"
@@ -89,6 +90,13 @@ bool LoadConfig(Zol& z) {
   return true;
 }
 
+void ShowDatabaseNotices(Zol& z) {
+  const std::vector<std::string> notices = z.db->TakeNotices();
+  if (notices.empty()) return;
+  for (const std::string& n : notices) z.screen.WriteLn(n);
+  forms::MessageAndWait(z.console, kNoticesGoOn);
+}
+
 std::optional<int> StartUp(Zol& z) {
   SaveDosScreen(z);
   ClearInStartColours(z);
@@ -127,6 +135,7 @@ std::optional<int> StartUp(Zol& z) {
     databases::SetDatabaseColours(z.kit);
     databases::OpenStationDatabases(*z.db, z.station, z.cfg.LogPathFile, z.screen);
     databases::OpenRadiogramFile(*z.db, z.radiograms, z.cfg.NtsDatabaseFile, z.screen, z.kit);
+    ShowDatabaseNotices(z);
   }
   // The station's own country.lst, else the installed one. None leaves the
   // list empty; F9 then shows an empty window.

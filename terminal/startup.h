@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "terminal/core/zol.h"
 
@@ -32,6 +33,12 @@ int ShutDown(Zol& z);
 bool LoadConfig(Zol& z);
 // Writes the banner from the top-left corner.
 void WriteBanner(Zol& z);
+// The database kit's notices of files it put right when it opened them (a
+// logbook cut off in a change by a crash or a power loss): each on its own
+// lines below the start-up texts, then kNoticesGoOn, and a wait for a key.
+// Nothing when there are none.
+inline constexpr std::string_view kNoticesGoOn = "Press any key to go on...";
+void ShowDatabaseNotices(Zol& z);
 // One pass of the main loop; true when it moved anything.
 bool MainLoopPass(Zol& z);
 // How long an idle main loop may wait for the next key or byte: until the

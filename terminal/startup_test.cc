@@ -6,12 +6,15 @@
 #include <fstream>
 
 #include "config/config_file.h"
+#include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
 #include "fakes/fake_serial_port.h"
 #include "fakes/fake_tnc.h"
 #include "fakes/temp_folder.h"
+#include "fakes/throwing_halt.h"
 #include "platform/console.h"
+#include "platform/dbase/file_system.h"
 #include "platform/display.h"
 
 namespace zol::terminal {
@@ -120,6 +123,54 @@ TEST_F(StartUpTest, ACompleteStartUpReadsTheStationsCountryListElseTheInstalledO
     EXPECT_EQ(z.countries.Entries, c.entries);
     ShutDown(z);
   }
+}
+
+// A logbook that a crash cut off in a change opens, and the operator is
+// told once, with a key to go on.
+TEST_F(StartUpTest, ACutLogbookIsToldOnceAtStartUp) {
+  dbase::PosixFileSystem files;
+  testing::ThrowingHalt halt;
+  dbase::Workspace ws(files, clock, halt);
+  ws.SetSyncWrites(false);
+  z.db = &ws;
+  ASSERT_TRUE(databases::OpenStationDatabases(ws, z.station, "ZUDADA", screen));
+  ws.CloseAll();
+  auto cut = [] {
+    std::fstream f("ZUDADA.DBF", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(4);
+    f.put(2);  // two records counted, one held
+  };
+  cut();
+  struct Opening {
+    bool cut_before;
+    const char* typed_before;
+    std::vector<std::string> rows;  // rows 1-3 afterwards
+    size_t keys_left;
+  };
+  const std::vector<std::string> told = {
+      "ZUDADA.DBF was cut off in a change: its header counted 2 records, the file holds",
+      " 1; it is opened with those and its indexes are rebuilt.", "Press any key to go on..."};
+  const Opening openings[] = {
+      {false, "x", told, 0},
+      {false, "y", {"", "", ""}, 1},  // put right: nothing more to tell, no key taken
+      {true, "", told, 0},
+  };
+  for (const Opening& o : openings) {
+    SCOPED_TRACE(&o - openings);
+    if (o.cut_before) cut();
+    keys.Type(o.typed_before);
+    screen.ClrScr();
+    ASSERT_TRUE(databases::OpenStationDatabases(ws, z.station, "ZUDADA", screen));
+    ShowDatabaseNotices(z);
+    ws.CloseAll();
+    for (int row = 1; row <= 3; ++row) {
+      std::string text = screen.RowText(row);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      EXPECT_EQ(text, o.rows[static_cast<size_t>(row - 1)]);
+    }
+    EXPECT_EQ(keys.Pending(), o.keys_left);
+  }
+  z.db = nullptr;
 }
 
 }  // namespace

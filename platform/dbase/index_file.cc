@@ -183,6 +183,9 @@ bool IndexFile::BeginChange(bool sync) {
 
 bool IndexFile::EndChanges(bool sync) {
   if (!changing_) return true;
+  // The tree on the device before the marker goes: a power loss must never
+  // leave a cleared marker over nodes that did not reach it.
+  if (sync && !Sync()) return false;
   header_.change_marker = 0;
   if (!WriteHeader() || (sync && !Sync())) return false;
   changing_ = false;

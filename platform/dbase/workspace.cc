@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/dbase/coding.h"
 #include "platform/dos_path.h"
@@ -86,6 +87,9 @@ struct Workspace::Area {
   bool batch_changed = false;
   bool batch_failed = false;
   int32_t committed_count = 0;
+  // The file was opened with fewer records than its header counted: every
+  // index opened with it that does not count the same is rebuilt.
+  bool repaired = false;
 
   int32_t count() const { return static_cast<int32_t>(layout.header.record_count); }
   int64_t RecordOffset(int32_t r) const {
@@ -213,23 +217,63 @@ bool Workspace::USE(std::string_view name, RecordVar var) {
   if (!layout)
     return Fail(kErrCorruptedDataFile, "Data file corrupted: " + a->name + " (" + why + ")");
   a->layout = std::move(*layout);
-  const int64_t size = a->file->Size();
-  if (size < 0) return ReadFailure(*a);
-  const int64_t need =
-      static_cast<int64_t>(a->layout.header.header_length) +
-      static_cast<int64_t>(a->layout.header.record_count) * a->layout.header.record_length;
-  if (a->layout.header.record_count > INT32_MAX - 1 || size < need) {
-    return Fail(kErrCorruptedDataFile,
-                "Data file corrupted: " + a->name + " (record count past the end of the file)");
-  }
+  int32_t held = 0;
+  if (!RecordsHeld(*a, &held)) return false;
   if (!VarFitsFields(var, a->layout.fields, &why)) {
     return Fail(kErrInvalidSize, "Record variable does not fit " + a->name + ": " + why);
   }
+  if (static_cast<uint32_t>(held) != a->layout.header.record_count) RepairCutFile(*a, held);
   a->var = std::move(var);
   a->raw.assign(a->layout.header.record_length, ' ');
   areas_[static_cast<size_t>(current_)] = std::move(a);
   return GoTop();
 }
+
+bool Workspace::RecordsHeld(Area& a, int32_t* held) {
+  const int64_t size = a.file->Size();
+  if (size < 0) return ReadFailure(a);
+  const int64_t header_length = a.layout.header.header_length;
+  const int64_t whole =
+      size <= header_length ? 0 : (size - header_length) / a.layout.header.record_length;
+  // A file longer than its count holds records of a change that never
+  // reached the header (a killed process, an uncommitted batch): they are
+  // not part of the file. A shorter one was cut after its header took in
+  // records whose bytes never reached the device.
+  int64_t n = std::min<int64_t>({whole, a.layout.header.record_count, INT32_MAX - 1});
+  // The last records may lie in space the file took on without their bytes
+  // (zeros): a record's deletion byte is never NUL.
+  while (n > 0) {
+    uint8_t deletion = 0;
+    const int64_t got = a.file->ReadAt(a.RecordOffset(static_cast<int32_t>(n)), &deletion, 1);
+    if (got < 0) return ReadFailure(a);
+    if (got == 1 && deletion != 0) break;
+    --n;
+  }
+  *held = static_cast<int32_t>(n);
+  return true;
+}
+
+void Workspace::RepairCutFile(Area& a, int32_t held) {
+  const uint32_t claimed = a.layout.header.record_count;
+  a.layout.header.record_count = static_cast<uint32_t>(held);
+  a.repaired = true;
+  std::string notice = a.name + " was cut off in a change: its header counted " +
+                       std::to_string(claimed) + " records, the file holds " +
+                       std::to_string(held) + "; it is opened with those and its indexes are " +
+                       "rebuilt.";
+  // Put right on the disk as well, so that this is told once: the file ends
+  // after the records it holds, and the header counts them.
+  const int64_t end = a.RecordOffset(held + 1);
+  const uint8_t eof_byte = kDbfEndOfFile;
+  if (!a.file->Truncate(end) || !a.file->WriteAt(end, &eof_byte, 1) || !WriteDbfHeaderBytes(a) ||
+      (sync_writes_ && !a.file->Sync())) {
+    notice += " The file could not be put right on the disk (" +
+              ErrorText(DosErrorFromErrno(a.file->LastError(), true)) + ").";
+  }
+  notices_.push_back(std::move(notice));
+}
+
+std::vector<std::string> Workspace::TakeNotices() { return std::exchange(notices_, {}); }
 
 void Workspace::CloseArea() {
   Area* a = Cur();
@@ -325,14 +369,18 @@ bool Workspace::ClearRecord() {
   return true;
 }
 
-bool Workspace::WriteDbfHeader(Area& a) {
+bool Workspace::WriteDbfHeaderBytes(Area& a) {
   DbfHeader& h = a.layout.header;
   h.last_update = Today();
   uint8_t head[kDbfHeaderSize];
   EncodeDbfHeader(h, head);
   // Bytes 0-11 only: the rest of the header belongs to whoever wrote the file.
   std::memcpy(a.header_block.data(), head, 12);
-  if (!a.file->WriteAt(0, head, 12)) return WriteFailure(a, a.file->LastError());
+  return a.file->WriteAt(0, head, 12);
+}
+
+bool Workspace::WriteDbfHeader(Area& a) {
+  if (!WriteDbfHeaderBytes(a)) return WriteFailure(a, a.file->LastError());
   return true;
 }
 
@@ -980,13 +1028,15 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
     KitError fault;
     auto ix = IndexFile::Open(std::move(file), name, cached, {current_, order}, a.count(), &fault);
     if (!ix) return FailFrom(fault);
-    if (ix->header().change_marker == 0) {
+    const bool behind = a.repaired && ix->header().record_count != a.count();
+    if (ix->header().change_marker == 0 && !behind) {
       s.file = std::move(ix);
       break;
     }
     if (attempt == 1) return Fail(kErrCorruptedIndex, "Index file corrupted: " + name);
-    // Left behind in the middle of a change: rebuilt from the data file,
-    // which holds every accepted record.
+    // Left behind in the middle of a change, or counting records that a cut
+    // data file lost: rebuilt from the data file, which holds every
+    // accepted record.
     ix.reset();
     int L = 0;
     if (!BuildIndexFile(a, path, name, maker, &L)) return false;

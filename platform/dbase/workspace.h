@@ -4,13 +4,21 @@
 // SKIP, FIND, Index_On, SET_INDEX_TO ...) and act on the current work area.
 //
 // Outside a batch, every change the caller makes (Append, Replace,
-// DeleteRec, RecallRec, Pack) is on disk when the call returns: the record, the data file's
-// header (record count, date of last update) and every open index with its
-// header. With sync on (the default) the data file is also flushed to the
-// device. A process killed at any moment (or a power loss) leaves files that
-// open again with every accepted record: an index carries a change marker in
-// its header from its first change until it is closed, and an index found
-// with the marker set is rebuilt from the data file when it is opened.
+// DeleteRec, RecallRec, Pack) is on disk when the call returns: the record,
+// the data file's header (record count, date of last update) and every open
+// index with its header. With sync on (the default) the data file is also
+// flushed to the device, once per change (the first change after an index
+// is opened also flushes that index's change marker). An Append writes the
+// record past the counted ones before the header's count takes it in, so a
+// killed process never leaves a count without its record. A power loss may
+// still reach the device with the header but not the record (one flush
+// cannot order the two): USE opens such a file with the records it really
+// holds, puts it right, rebuilds each index opened with it, and leaves a
+// notice (TakeNotices). So a file cut at any moment opens again, never
+// refused for its last change, with every accepted record: an index carries
+// a change marker in its header from its first change until it is closed,
+// and an index found with the marker set is rebuilt from the data file when
+// it is opened.
 //
 // Batches, for bulk work (an import): BeginBatch, many changes of the
 // current work area's file, CommitBatch. Inside a batch nothing is flushed
@@ -95,6 +103,11 @@ class Workspace {
   void SetPackQuestion(bool on) { pack_question_ = on; }
   void SetPackProgress(bool on) { pack_progress_ = on; }
   const KitError& LastError() const { return last_error_; }
+  // What the user must be told about files the kit opened in a state it
+  // put right (a data file cut off in a change: USE opens it with the
+  // records it holds). The kit never shows them; the caller does, once:
+  // each is returned by one call only.
+  std::vector<std::string> TakeNotices();
 
   // --- data files
   // Creates (or replaces) an empty data file with these fields; D widths may
@@ -203,6 +216,12 @@ class Workspace {
   bool TakeKeys(Area& a);
   bool KeyFor(Area& a, int order, std::string* key);
   bool WriteDbfHeader(Area& a);
+  bool WriteDbfHeaderBytes(Area& a);  // no error report
+  // The records the file really holds, at most its header's count.
+  bool RecordsHeld(Area& a, int32_t* held);
+  // Opens a file that holds fewer records than its header counts with those
+  // it holds, puts the file right and leaves a notice.
+  void RepairCutFile(Area& a, int32_t held);
   bool SyncArea(Area& a, bool data, bool indexes);
   bool PositionOnNode(Area& a, int32_t node);
   // DeleteRec (`deleted`) and RecallRec: sets the current record's mark.
@@ -234,6 +253,7 @@ class Workspace {
   bool pack_question_ = true;
   bool pack_progress_ = false;
   KitError last_error_;
+  std::vector<std::string> notices_;
   int current_ = 1;
   std::array<std::unique_ptr<Area>, kWorkAreas + 1> areas_;
 };

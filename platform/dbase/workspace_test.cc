@@ -96,9 +96,6 @@ TEST_F(WorkspaceTest, UseRefusesFilesThatAreNotDataFiles) {
   v[0] = 0x8B;
   cases.push_back({"other version", v, kErrNotDbaseFile});
   v = good;
-  EncodeU32(&v[4], 3);  // one more record than the file holds
-  cases.push_back({"count past the end", v, kErrCorruptedDataFile});
-  v = good;
   EncodeU16(&v[10], 31);
   cases.push_back({"record length", v, kErrCorruptedDataFile});
   v = good;
@@ -116,6 +113,99 @@ TEST_F(WorkspaceTest, UseRefusesFilesThatAreNotDataFiles) {
   WriteAll("LONG.DBF", v);
   ASSERT_TRUE(ws_->USE("LONG", p_.Var()));
   EXPECT_EQ(ws_->RecCount(), 2);
+}
+
+// A file whose header counts records it does not hold (the header reached
+// the device, the record did not) opens with the records it holds, is put
+// right on the disk, and is told about once; the indexes opened with it are
+// rebuilt.
+TEST_F(WorkspaceTest, ACutFileOpensWithTheRecordsItHolds) {
+  MakePeople({"ADA", "BOB", "CAT"});
+  ASSERT_TRUE(ws_->Index_On("NAMES", NameKey()));
+  ws_->CloseAll();
+  const auto three = ReadAll("PEOPLE.DBF");
+  const auto index = ReadAll("NAMES.IND");  // over the three records
+  const size_t header = 161, reclen = 30;
+  std::vector<uint8_t> two(three.begin(), three.begin() + header + 2 * reclen);
+  two.push_back(0x1A);
+  EncodeU32(&two[4], 2);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint32_t claimed;
+  };
+  std::vector<Case> cases;
+  auto v = three;
+  v.resize(header + 2 * reclen + 1);
+  cases.push_back({"last record missing", v, 3});
+  v = three;
+  v.resize(header + 2 * reclen + 17);
+  cases.push_back({"last record cut", v, 3});
+  v = three;
+  std::fill(v.begin() + header + 2 * reclen, v.end(), 0);
+  cases.push_back({"last record zeros", v, 3});
+  v = three;
+  v.resize(header + 2 * reclen + 1);
+  EncodeU32(&v[4], 900000);
+  cases.push_back({"count far past the end", v, 900000});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll("PEOPLE.DBF", c.bytes);
+    WriteAll("NAMES.IND", index);
+    NewWorkspace();
+    ASSERT_TRUE(ws_->USE("PEOPLE", p_.Var()));
+    EXPECT_EQ(ws_->RecCount(), 2);
+    EXPECT_EQ(
+        ws_->TakeNotices(),
+        (std::vector<std::string>{"PEOPLE.DBF was cut off in a change: its header counted " +
+                                  std::to_string(c.claimed) +
+                                  " records, the file holds 2; it is opened with those and its "
+                                  "indexes are rebuilt."}));
+    EXPECT_TRUE(ws_->TakeNotices().empty());
+    // The index counting three is built again over the two.
+    ASSERT_TRUE(ws_->SET_INDEX_TO(1, "NAMES", NameKey()));
+    std::string why;
+    EXPECT_TRUE(ws_->IndexOf(1)->CheckInvariants(2, &why)) << why;
+    ASSERT_TRUE(ws_->FIND("BOB"));
+    EXPECT_EQ(ws_->RecNo(), 2);
+    EXPECT_EQ(ReadAll("PEOPLE.DBF"), two);
+    // Put right: the next opening has nothing to tell.
+    NewWorkspace();
+    ASSERT_TRUE(ws_->USE("PEOPLE", p_.Var()));
+    ASSERT_TRUE(ws_->SET_INDEX_TO(1, "NAMES", NameKey()));
+    EXPECT_TRUE(ws_->TakeNotices().empty());
+    // The next Append takes record 3's place.
+    ws_->ClearRecord();
+    p_.NAME = Pad("DAN", 10);
+    ASSERT_TRUE(ws_->Append());
+    EXPECT_EQ(ws_->RecCount(), 3);
+    EXPECT_TRUE(ws_->IndexOf(1)->CheckInvariants(3, &why)) << why;
+    ws_->CloseAll();
+  }
+}
+
+// When the file cannot be put right (here: it cannot grow back by its
+// end-of-file byte), it still opens, and the notice says so each time.
+TEST_F(WorkspaceTest, ACutFileThatCannotBePutRightStillOpens) {
+  MakePeople({"ADA", "BOB"});
+  ws_->CloseAll();
+  auto v = ReadAll("PEOPLE.DBF");
+  EncodeU32(&v[4], 3);
+  WriteAll("PEOPLE.DBF", v);
+  testing::FaultyFileSystem faulty;
+  for (int opening = 0; opening < 2; ++opening) {
+    ws_ = std::make_unique<Workspace>(faulty, clock_, halt_);
+    faulty.FailGrowth(".DBF");
+    ASSERT_TRUE(ws_->USE("PEOPLE", p_.Var()));
+    faulty.Heal();
+    EXPECT_EQ(ws_->RecCount(), 2);
+    EXPECT_EQ(ws_->TakeNotices(),
+              (std::vector<std::string>{
+                  "PEOPLE.DBF was cut off in a change: its header counted 3 records, the file "
+                  "holds 2; it is opened with those and its indexes are rebuilt. The file could "
+                  "not be put right on the disk (Disk write error)."}));
+    ws_.reset();  // before the file layer it uses
+  }
 }
 
 TEST_F(WorkspaceTest, SameFileInTwoWorkAreasIsRefused) {
