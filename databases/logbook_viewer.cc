@@ -8,16 +8,12 @@
 #include "platform/cp437.h"
 #include "platform/forms/browse.h"
 #include "platform/forms/messages.h"
-#include "platform/forms/pack_hooks.h"
 #include "platform/forms/pick_window.h"
 #include "platform/forms/saved_screen.h"
-#include "platform/key_input.h"
 
 namespace zol::databases {
 
 namespace {
-
-namespace scan = platform::scan;
 
 constexpr int kFirstRow = 15;
 constexpr int kLastRow = 25;
@@ -91,26 +87,19 @@ std::string LogFrameRow(int row) {
 }
 
 LogbookViewer::LogbookViewer(forms::FormKit& kit, dbase::Workspace& ws, StationDatabases& db)
-    : kit_(kit), ws_(ws), db_(db) {}
+    : RecordViewer(kit, ws, kCommands), db_(db) {}
 
 void LogbookViewer::Run() {
-  platform::TextScreen& s = kit_.Screen();
-  ws_.Select(kLogbookArea);
-  // Another tool may have changed the kit's colours since start-up.
-  SetDatabaseColours(kit_);
-  kit_.SetKeyHandler(scan::kF1, [](forms::KeyContext& c) { ShowEditingHelp(c.kit); });
-  s.SetCursorVisible(false);
+  Begin(kLogbookArea);
   DrawLogFrame();
   add_ = edit_ = false;
-  char command = 0;
-  do {
-    ShowLogRecord();
-    WriteOrderLabel();
-    command = ReadCommand();
-    add_ = edit_ = false;
-    Carry(command);
-  } while (command != 'Q');
-  s.SetCursorVisible(true);
+  RunCommands();
+  kit_.Screen().SetCursorVisible(true);
+}
+
+void LogbookViewer::ShowRecord() {
+  ShowLogRecord();
+  WriteOrderLabel();
 }
 
 void LogbookViewer::DrawLogFrame() {
@@ -187,57 +176,28 @@ void LogbookViewer::ShowLogRecord() {
   kit_.ClearGets();
 }
 
-char LogbookViewer::ReadCommand() {
-  for (;;) {
-    const forms::KeyStroke key = forms::ReadKeyStroke(kit_.GetConsole());
-    char c = 0;
-    if (key.extended) {
-      if (key.code == scan::kDown) c = 'N';
-      if (key.code == scan::kUp) c = 'P';
-      if (key.code == scan::kF1) c = 'H';
-    } else {
-      c = platform::UpperCaseCp437(static_cast<char>(key.code));
-    }
-    if (c != 0 && kCommands.find(c) != std::string_view::npos) return c;
-  }
-}
-
 void LogbookViewer::Carry(char command) {
+  if (Move(command)) return;
   switch (command) {
-    case 'N':
-      ws_.SKIP(1);
-      if (ws_.Eof()) ws_.GoBottom();
+    case 'G': {
+      int32_t number = 1;
+      if (GoPrompt(kGoCol, kLastRow, " Enter record number: ", number)) {
+        RestoreBottomBorder(kGoCol, kGoRestoreTo);
+      }
       break;
-    case 'P':
-      ws_.SKIP(-1);
-      break;
-    case 'T':
-      ws_.GoTop();
-      break;
-    case 'O':
-      ws_.GoBottom();
-      break;
-    case 'G':
-      GoPrompt();
-      break;
+    }
     case 'F':
       FindLogCallsign();
       break;
     case 'E':
       // With no record at all there is nothing to edit.
-      if (!HasCurrentRecord()) break;
-      edit_ = true;
+      edit_ = NeedRecord();
       break;
     case 'A':
       add_ = true;
       break;
     case 'D':
-      if (!HasCurrentRecord()) break;
-      if (ws_.Deleted()) {
-        ws_.RecallRec();
-      } else {
-        ws_.DeleteRec();
-      }
+      ToggleDeleted();
       break;
     case 'H':
       ShowLogMenuHelp();
@@ -256,12 +216,7 @@ void LogbookViewer::Carry(char command) {
   }
 }
 
-bool LogbookViewer::HasCurrentRecord() {
-  if (ws_.Eof() && ws_.RecCount() > 0) ws_.GoBottom();
-  if (!ws_.Eof()) return true;
-  Tell(kNoContacts);
-  return false;
-}
+void LogbookViewer::TellNoRecord() { Tell(kNoContacts); }
 
 void LogbookViewer::Tell(std::string_view text) {
   platform::TextScreen& s = kit_.Screen();
@@ -269,21 +224,6 @@ void LogbookViewer::Tell(std::string_view text) {
   s.GotoXY(kPromptCol, kLastRow);
   forms::MessageAndWait(kit_.GetConsole(), text);
   CoverPromptLine();
-}
-
-void LogbookViewer::GoPrompt() {
-  const int32_t count = ws_.RecCount();
-  if (count < 1) {
-    Tell(kNoContacts);
-    return;
-  }
-  int32_t number = 1;
-  kit_.SayGet(kGoCol, kLastRow, " Enter record number: ", number, 6).SetRange(1, count);
-  forms::ReadOptions options;
-  options.repaint_at_end = false;
-  const int code = kit_.Read(options);
-  if (forms::ReadAccepted(code) && number >= 1 && number <= count) ws_.GO(number);
-  RestoreBottomBorder(kGoCol, kGoRestoreTo);
 }
 
 void LogbookViewer::FindLogCallsign() {
@@ -316,21 +256,8 @@ void LogbookViewer::ToggleLogIndex() {
 }
 
 void LogbookViewer::ShowLogMenuHelp() {
-  ShowDatabaseHelp(kit_, 4,
-                   {"                         Menu Commands", "",
-                    "  N - Next      Skips to and displays next record in file",
-                    "  P - Prev      Skips back one and displays prior record",
-                    "  T - Top       Displays first record in file",
-                    "  O - Bottom    Displays last record in file",
-                    "  G - Go        Positions database on selected record by number",
-                    "  F - Find      Finds the first record with matching key field",
-                    "  E - Edit      Allows modification of currently displayed record",
-                    "  A - Add       Allows input and appends a new record into database",
-                    "  D - Delete    Marks or unmarks current record for deletion by Pack",
-                    "  B - Browse    Spreadsheet-like view of database",
-                    "  C - Pack      Purges database of all records marked for deletion",
-                    "  I - Index     Toggle CALLSIGN Index On/Off",
-                    "  Q - Quit      Quit viewing of database", ""});
+  ShowMenuCommandsHelp(kit_, "  F - Find      Finds the first record with matching key field",
+                       "  I - Index     Toggle CALLSIGN Index On/Off");
 }
 
 void LogbookViewer::BrowseLog() {
@@ -343,20 +270,14 @@ void LogbookViewer::BrowseLog() {
 }
 
 void LogbookViewer::PackLog() {
-  platform::TextScreen& s = kit_.Screen();
-  const forms::SavedScreen saved(s);
-  s.SetTextAttr(kit_.Colours().Say.Attr());
-  s.ClrScr();
-  s.WriteLn("Removing deleted records...");
-  ws_.SetPackProgress(true);
-  forms::PackDisplay display(kit_.GetConsole());
-  if (!ws_.Pack(forms::MakePackHooks(display))) {
+  const forms::SavedScreen saved(kit_.Screen());
+  if (!PackWithProgress()) {
     // Stopped after Esc: the file and its indexes are as they were, and the
     // kit stands on the last record.
     saved.Restore();
     return;
   }
-  BuildLogIndexes(ws_, db_, s);
+  BuildLogIndexes(ws_, db_, kit_.Screen());
   OpenLogIndexes(ws_, db_);
   ws_.GoTop();
   saved.Restore();

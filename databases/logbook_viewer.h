@@ -4,7 +4,8 @@
 // Quit, and F1 for the menu help. Add and Edit run the form over the twelve
 // fields; the kit keeps both indexes in step with every change.
 //
-// Started by the terminal's F10 key (terminal/tools/logbook_hook.cc), which saves
+// The command loop is RecordViewer's, which it shares with the radiogram
+// viewer. Started by the terminal's F10 key (terminal/tools/logbook_hook.cc), which saves
 // and restores the terminal screen around it; it reads its own keys and runs
 // until Q, while the terminal's main loop waits. Main loop's thread only.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "databases/record_viewer.h"
 #include "databases/station_databases.h"
 #include "platform/dbase/workspace.h"
 #include "platform/forms/form_kit.h"
@@ -21,7 +23,7 @@ namespace zol::databases {
 // The panel as DrawLogFrame writes it, rows 15 to 25 (code page 437).
 std::string LogFrameRow(int row);
 
-class LogbookViewer {
+class LogbookViewer final : public RecordViewer {
  public:
   LogbookViewer(forms::FormKit& kit, dbase::Workspace& ws, StationDatabases& db);
 
@@ -36,10 +38,12 @@ class LogbookViewer {
   void ShowLogMenuHelp();
 
  private:
-  // Waits for a key that is a command letter and returns it.
-  char ReadCommand();
-  void Carry(char command);
-  void GoPrompt();
+  // What the shared command loop asks of the logbook.
+  void ShowRecord() override;
+  void ClearFlags() override { add_ = edit_ = false; }
+  void Carry(char command) override;
+  void TellNoRecord() override;
+
   void BrowseLog();
   void PackLog();
   // The variable parts and the fields of the record in memory, shown only.
@@ -51,11 +55,7 @@ class LogbookViewer {
   void CoverPromptLine();
   // A message at the Find prompt's place until a key is pressed.
   void Tell(std::string_view text);
-  // True when there is a record to edit or mark; otherwise says so.
-  bool HasCurrentRecord();
 
-  forms::FormKit& kit_;
-  dbase::Workspace& ws_;
   StationDatabases& db_;
   bool add_ = false;
   bool edit_ = false;

@@ -1,14 +1,12 @@
 #include "databases/radiogram_viewer.h"
 
-#include <cctype>
-
 #include "databases/database_screen.h"
 #include "databases/radiogram_form.h"
 #include "databases/radiogram_writer.h"
+#include "databases/record_viewer.h"
 #include "platform/forms/browse.h"
 #include "platform/forms/key_stroke.h"
 #include "platform/forms/messages.h"
-#include "platform/forms/pack_hooks.h"
 #include "platform/key_input.h"
 
 namespace zol::databases {
@@ -19,22 +17,6 @@ uint8_t SayAttr(forms::FormKit& kit) { return kit.Colours().Say.Attr(); }
 
 void ClearRow(forms::FormKit& kit, int row) {
   forms::PutText(kit.Screen(), 1, row, std::string(platform::kScreenCols, ' '), SayAttr(kit));
-}
-
-// The next command letter; other keys are ignored.
-char ReadCommand(forms::FormKit& kit) {
-  for (;;) {
-    const forms::KeyStroke k = forms::ReadKeyStroke(kit.GetConsole());
-    char c = 0;
-    if (k.extended) {
-      if (k.code == platform::scan::kDown) c = 'N';
-      if (k.code == platform::scan::kUp) c = 'P';
-      if (k.code == platform::scan::kF1) c = 'H';
-    } else {
-      c = static_cast<char>(std::toupper(k.code));
-    }
-    if (c != 0 && kRadiogramCommands.find(c) != std::string_view::npos) return c;
-  }
 }
 
 // A message on row 25 until a key is pressed; the row is cleared after.
@@ -49,42 +31,82 @@ void TellAndWait(forms::FormKit& kit, std::string_view text) {
 // none (every record packed away).
 constexpr std::string_view kNoRadiograms = "The file holds no radiograms.";
 
-void GoPrompt(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& st) {
-  if (ws.RecCount() == 0) {
-    TellAndWait(kit, kNoRadiograms);
-    return;
-  }
-  st.saved_record = 1;
-  kit.ClearGets();
-  kit.Screen().GotoXY(1, 25);
-  kit.SayGet(1, 25, " Enter record number: ", st.saved_record, 6)
-      .SetRange(1, static_cast<double>(ws.RecCount()));
-  forms::ReadOptions options;
-  options.repaint_at_end = false;
-  if (forms::ReadAccepted(kit.Read(options))) ws.GO(st.saved_record);
-  forms::PutText(kit.Screen(), 1, 25, std::string(78, ' '), SayAttr(kit));
-}
+// The command cycle over the radiogram file, in the radiogram form.
+class RadiogramCommands final : public RecordViewer {
+ public:
+  RadiogramCommands(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& st)
+      : RecordViewer(kit, ws, kRadiogramCommands), st_(st) {}
 
-void PackFile(forms::FormKit& kit, dbase::Workspace& ws) {
-  platform::TextScreen& screen = kit.Screen();
-  screen.SetTextAttr(SayAttr(kit));
-  screen.ClrScr();
-  screen.WriteLn("Removing deleted records...");
-  ws.SetPackProgress(true);
-  forms::PackDisplay display(kit.GetConsole());
-  ws.Pack(forms::MakePackHooks(display));
-  ws.GoTop();
-  screen.ClrScr();
-}
-
-void WriteCommand(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& st) {
-  if (ws.RecCount() == 0) {
-    TellAndWait(kit, kNoRadiograms);
-    return;
+  void Run() {
+    Begin(st_.area);
+    RunCommands();
+    kit_.ClearKeyHandler(platform::scan::kF10);
   }
-  std::string error;
-  if (WriteRadiogram(st.rec, st.word_count, &error)) return;
-  TellAndWait(kit, error + ".");
+
+ private:
+  void ShowRecord() override {
+    ShowRadiogramForm(kit_, ws_, st_);
+    forms::PutText(kit_.Screen(), 3, 23, kRadiogramMenu, SayAttr(kit_));
+    forms::PutText(kit_.Screen(), 34, 24, "<F1> for HELP", SayAttr(kit_));
+  }
+  void ClearFlags() override { st_.edit = st_.add = false; }
+  void TellNoRecord() override { TellAndWait(kit_, kNoRadiograms); }
+  void Carry(char command) override;
+
+  void Write() {
+    if (!NeedRecord()) return;
+    std::string error;
+    if (WriteRadiogram(st_.rec, st_.word_count, &error)) return;
+    TellAndWait(kit_, error + ".");
+  }
+
+  RadiogramState& st_;
+};
+
+void RadiogramCommands::Carry(char command) {
+  st_.command = command;
+  if (Move(command)) return;
+  platform::TextScreen& screen = kit_.Screen();
+  switch (command) {
+    case 'G':
+      if (GoPrompt(1, 25, " Enter record number: ", st_.saved_record)) {
+        forms::PutText(screen, 1, 25, std::string(78, ' '), SayAttr(kit_));
+      }
+      break;
+    case 'S':
+      FindMessageNumber(kit_, ws_, st_);
+      break;
+    case 'E':
+      // With every record packed away there is nothing to edit: Edit starts
+      // a new radiogram instead (Delete, Go and Write say why they cannot).
+      (OnRecord() ? st_.edit : st_.add) = true;
+      break;
+    case 'A':
+      st_.add = true;
+      break;
+    case 'D':
+      ToggleDeleted();
+      break;
+    case 'B':
+      forms::Browse(kit_, ws_,
+                    "FIELDS [MSG_NBR \"Nbr\", ADDRESSEE \"To\", SIGN \"From\"] NOMODIFY");
+      screen.SetTextAttr(SayAttr(kit_));
+      screen.ClrScr();
+      break;
+    case 'C':
+      PackWithProgress();
+      ws_.GoTop();
+      screen.ClrScr();
+      break;
+    case 'W':
+      Write();
+      break;
+    case 'H':
+      ShowRadiogramHelp(kit_);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -114,44 +136,14 @@ void FindMessageNumber(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState
   }
   if (!found) {
     if (st.saved_record >= 1 && st.saved_record <= ws.RecCount()) ws.GO(st.saved_record);
-    ClearRow(kit, 25);
-    kit.Screen().GotoXY(1, 25);
-    forms::MessageAndWait(kit.GetConsole(), st.search_key + " not found.  Press any key...");
+    TellAndWait(kit, st.search_key + " not found.");
   }
   ClearRow(kit, 25);
 }
 
 void ShowRadiogramHelp(forms::FormKit& kit) {
-  static constexpr const char* kLines[] = {
-      "                         Menu Commands",
-      "",
-      "  N - Next      Skips to and displays next record in file",
-      "  P - Prev      Skips back one and displays prior record",
-      "  T - Top       Displays first record in file",
-      "  O - Bottom    Displays last record in file",
-      "  G - Go        Positions database on selected record by number",
-      "  S - Search    Allows searching for imbedded string in key field",
-      "  E - Edit      Allows modification of currently displayed record",
-      "  A - Add       Allows input and appends a new record into database",
-      "  D - Delete    Marks or unmarks current record for deletion by Pack",
-      "  B - Browse    Spreadsheet-like view of database",
-      "  C - Pack      Purges database of all records marked for deletion",
-      "  W - Write     Write standard ARRL NTSDavIzir Format for this record",
-      "  Q - Quit      Quit viewing of database",
-      "",
-  };
-  platform::TextScreen& screen = kit.Screen();
-  platform::ScreenImage saved;
-  screen.Save(saved);
-  screen.Window(5, 4, 75, 23);
-  screen.SetTextAttr(forms::ColourPair{0, 7}.Attr());
-  screen.ClrScr();
-  for (const char* line : kLines) screen.WriteLn(line);
-  forms::MessageAndWait(kit.GetConsole(), "                        Press any key to return...");
-  screen.FullScreenWindow();
-  SetDatabaseColours(kit);
-  screen.Restore(saved);
-  screen.SetTextAttr(SayAttr(kit));
+  ShowMenuCommandsHelp(kit, "  S - Search    Allows searching for imbedded string in key field",
+                       "  W - Write     Write standard ARRL NTSDavIzir Format for this record");
 }
 
 void RadiogramViewer(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& st) {
@@ -166,80 +158,8 @@ void RadiogramViewer(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& 
   SetDatabaseColours(kit);
   screen.SetTextAttr(SayAttr(kit));
   screen.ClrScr();
-  ws.Select(st.area);
-  kit.SetKeyHandler(platform::scan::kF1, [](forms::KeyContext& ctx) { ShowEditingHelp(ctx.kit); });
-  screen.SetCursorVisible(false);
+  RadiogramCommands(kit, ws, st).Run();
 
-  for (;;) {
-    ShowRadiogramForm(kit, ws, st);
-    forms::PutText(screen, 3, 23, kRadiogramMenu, SayAttr(kit));
-    forms::PutText(screen, 34, 24, "<F1> for HELP", SayAttr(kit));
-    st.command = ReadCommand(kit);
-    st.edit = false;
-    st.add = false;
-    // With every record packed away there is nothing to edit or mark: Edit
-    // starts a new radiogram instead; Delete, Go and Write say why they
-    // cannot.
-    const bool empty = ws.RecCount() == 0;
-    switch (st.command) {
-      case 'N':
-        ws.SKIP(1);
-        if (ws.Eof()) ws.GoBottom();
-        break;
-      case 'P':
-        ws.SKIP(-1);
-        break;
-      case 'T':
-        ws.GoTop();
-        break;
-      case 'O':
-        ws.GoBottom();
-        break;
-      case 'G':
-        GoPrompt(kit, ws, st);
-        break;
-      case 'S':
-        FindMessageNumber(kit, ws, st);
-        break;
-      case 'E':
-        (empty ? st.add : st.edit) = true;
-        break;
-      case 'A':
-        st.add = true;
-        break;
-      case 'D':
-        if (empty) {
-          TellAndWait(kit, kNoRadiograms);
-          break;
-        }
-        if (ws.Deleted()) {
-          ws.RecallRec();
-        } else {
-          ws.DeleteRec();
-        }
-        break;
-      case 'B':
-        forms::Browse(kit, ws,
-                      "FIELDS [MSG_NBR \"Nbr\", ADDRESSEE \"To\", SIGN \"From\"] NOMODIFY");
-        screen.SetTextAttr(SayAttr(kit));
-        screen.ClrScr();
-        break;
-      case 'C':
-        PackFile(kit, ws);
-        break;
-      case 'W':
-        WriteCommand(kit, ws, st);
-        break;
-      case 'H':
-        ShowRadiogramHelp(kit);
-        break;
-      default:
-        break;
-    }
-    if (st.command == 'Q') break;
-  }
-
-  kit.ClearKeyHandler(platform::scan::kF10);
   screen.SetCursorVisible(cursor);
   screen.Restore(saved);
   screen.GotoXY(col, row);

@@ -2,9 +2,10 @@
 // area 3 one radiogram at a time in the radiogram form, searches it by
 // message number, edits, adds, marks and packs records, browses the file as
 // a table and writes the current radiogram as NTS text. It gives back the
-// screen, cursor and colours it found. Called by the terminal's key
-// dispatch; the terminal's main loop does not run meanwhile. Main loop's
-// thread only.
+// screen, cursor and colours it found. Its command loop is RecordViewer's
+// (record_viewer.h), which it shares with the logbook viewer. Called by the
+// terminal's key dispatch; the terminal's main loop does not run meanwhile.
+// Main loop's thread only.
 #pragma once
 
 #include "databases/radiogram_record.h"
