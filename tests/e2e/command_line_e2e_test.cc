@@ -329,6 +329,49 @@ TEST_F(CommandLineE2eTest, EachManualPageCoversEveryOptionAndVariableOfItsProgra
   }
 }
 
+TEST_F(CommandLineE2eTest, AMissingImageFileIsReportedWithTheFoldersSearched) {
+  // A copy of zol with no data folder beside it, in an empty station.
+  const fs::path bin = here_ / "bin";
+  const fs::path station = here_ / "station";
+  fs::create_directories(bin);
+  fs::create_directories(station);
+  fs::copy_file(Bin("zol"), bin / "zol");
+  const std::vector<fs::path> searched = {station, here_ / "share" / "zol", "/usr/local/share/zol"};
+  if (fs::exists(searched[2] / "ZOL.IMG")) GTEST_SKIP() << "ZOL is installed in /usr/local";
+  LaunchOptions launch;
+  launch.path = (bin / "zol").string();
+  launch.args = {"--station", station.string()};
+  launch.cols = 160;  // the folders' long names on one row each
+  std::string error;
+  std::unique_ptr<PtyProgram> zol = PtyProgram::Start(launch, error);
+  ASSERT_NE(zol, nullptr) << error;
+  // While ZOL runs, the screen shows its own text alone.
+  ASSERT_TRUE(
+      zol->WaitForText("File ZOL.IMG must be on default disk & in default directory.", kPatienceMs))
+      << zol->ScreenText();
+  EXPECT_EQ(zol->ScreenText().find("looked for"), std::string::npos);
+  const ExitStatus st = zol->WaitExit(kPatienceMs);
+  EXPECT_TRUE(st.exited);
+  EXPECT_EQ(st.code, 0);
+  // Once it has given the terminal back: the text, then the folders in the order searched.
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row) {
+    if (!zol->RowText(row).empty()) rows.push_back(zol->RowText(row));
+  }
+  const std::vector<std::string> expected = {
+      "File ZOL.IMG must be on default disk & in default directory.",
+      "ZOL.IMG was looked for in these folders:",
+      "  " + searched[0].string(),
+      "  " + searched[1].string(),
+      "  " + searched[2].string(),
+  };
+  ASSERT_GE(rows.size(), expected.size()) << zol->ScreenText();
+  EXPECT_EQ(std::vector<std::string>(rows.end() - static_cast<std::ptrdiff_t>(expected.size()),
+                                     rows.end()),
+            expected)
+      << zol->ScreenText();
+}
+
 // zol in a station folder of its own, the TNC simulator in another.
 class ZolOptionsE2eTest : public CommandLineE2eTest {
  protected:
