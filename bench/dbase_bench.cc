@@ -24,7 +24,7 @@
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
 #include "fakes/throwing_halt.h"
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void WriteLogbook(const fs::path& file, int n, std::vector<std::string>* calls) 
 
 // The services a workspace needs, kept together for one open.
 struct Kit {
-  dbase::PosixFileSystem files;
+  platform::PosixFileSystem files;
   testing::FakeClock clock{{2026, 3, 15, 14, 5, 0, 0}};
   testing::ThrowingHalt halt;
   databases::StationDatabases db;  // outlives the workspace, which points into it

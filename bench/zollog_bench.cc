@@ -21,8 +21,8 @@
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
 #include "fakes/throwing_halt.h"
-#include "platform/dbase/file_system.h"
 #include "platform/dbase/workspace.h"
+#include "platform/file_system.h"
 #include "platform/screen.h"
 #include "zollog/commands.h"
 
@@ -88,7 +88,7 @@ const fs::path& AdiFile() {
 int RunZollog(const zollog::Options& o) {
   std::ostringstream out, err;
   testing::FakeClock clock;
-  dbase::PosixFileSystem files;
+  platform::PosixFileSystem files;
   zollog::Environment env{out, err, clock, files, 0};
   const int status = zollog::RunCommand(o, env);
   if (status > zollog::kExitRejected) std::fprintf(stderr, "%s", err.str().c_str());
@@ -144,7 +144,7 @@ void BM_KitWalk(benchmark::State& state) {
   for (auto _ : state) {
     testing::FakeClock clock;
     testing::ThrowingHalt halt;
-    dbase::PosixFileSystem files;
+    platform::PosixFileSystem files;
     dbase::Workspace ws(files, clock, halt);
     databases::StationDatabases db;
     ws.USE("ZUDADA.DBF", databases::LogRecordVar(db.log));
@@ -175,7 +175,7 @@ void BM_KitAppend(benchmark::State& state) {
   {
     testing::FakeClock clock;
     testing::ThrowingHalt halt;
-    dbase::PosixFileSystem files;
+    platform::PosixFileSystem files;
     dbase::Workspace ws(files, clock, halt);
     databases::StationDatabases db;
     const fs::path keep = fs::current_path();
@@ -192,7 +192,7 @@ void BM_KitAppend(benchmark::State& state) {
     state.ResumeTiming();
     testing::FakeClock clock;
     testing::ThrowingHalt halt;
-    dbase::PosixFileSystem files;
+    platform::PosixFileSystem files;
     dbase::Workspace ws(files, clock, halt);
     databases::StationDatabases db;
     platform::TextScreen screen;

@@ -14,8 +14,8 @@
 #include "fakes/throwing_halt.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/dbase/file_system.h"
 #include "platform/display.h"
+#include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "platform/screen.h"
 
@@ -78,7 +78,7 @@ class LogbookViewerTest : public testing::InTempFolderTest {
         AddKeys("g3zz", "120194", "2359") + "Q");
   }
 
-  dbase::PosixFileSystem files_;
+  platform::PosixFileSystem files_;
   testing::FakeClock clock_{{2026, 12, 20, 12, 0, 0, 0}};
   testing::ThrowingHalt halt_;
   platform::TextScreen screen_;

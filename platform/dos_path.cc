@@ -2,19 +2,16 @@
 
 #include <strings.h>
 
-#include <system_error>
-
 namespace zol::platform {
 namespace fs = std::filesystem;
 
 namespace {
 
 // Finds `leaf` in `dir` ignoring case; empty when absent.
-fs::path FindIgnoringCase(const fs::path& dir, const std::string& leaf) {
-  std::error_code ec;
-  const fs::path where = dir.empty() ? fs::path(".") : dir;
-  for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+fs::path FindIgnoringCase(FileSystem& files, const fs::path& dir, const std::string& leaf) {
+  const Result<std::vector<std::string>> names = files.List(dir);
+  if (!names.Ok()) return {};
+  for (const std::string& name : *names) {
     if (strcasecmp(name.c_str(), leaf.c_str()) == 0) return dir / name;
   }
   return {};
@@ -22,31 +19,39 @@ fs::path FindIgnoringCase(const fs::path& dir, const std::string& leaf) {
 
 }  // namespace
 
-fs::path ResolveDosName(std::string_view dos_name) {
+fs::path ResolveDosName(FileSystem& files, std::string_view dos_name) {
   std::string name(dos_name);
   for (char& c : name) {
     if (c == '\\') c = '/';
   }
   fs::path p(name);
-  std::error_code ec;
-  if (!name.empty() && fs::exists(p, ec)) return p;
+  if (!name.empty() && files.Kind(p) != FileKind::kMissing) return p;
   std::string leaf = p.filename().string();
   const fs::path dir = p.parent_path();
   if (leaf.empty()) return p;
-  if (fs::path found = FindIgnoringCase(dir, leaf); !found.empty()) return found;
+  if (fs::path found = FindIgnoringCase(files, dir, leaf); !found.empty()) return found;
   if (leaf.size() > 1 && leaf.back() == '.' && leaf != "..") {
     leaf.pop_back();
     const fs::path undotted = dir / leaf;
-    if (fs::exists(undotted, ec)) return undotted;
-    if (fs::path found = FindIgnoringCase(dir, leaf); !found.empty()) return found;
+    if (files.Kind(undotted) != FileKind::kMissing) return undotted;
+    if (fs::path found = FindIgnoringCase(files, dir, leaf); !found.empty()) return found;
     return undotted;
   }
   return p;
 }
 
+bool DosFileExists(FileSystem& files, std::string_view dos_name) {
+  return files.Exists(ResolveDosName(files, dos_name));
+}
+
+fs::path ResolveDosName(std::string_view dos_name) {
+  PosixFileSystem files;
+  return ResolveDosName(files, dos_name);
+}
+
 bool DosFileExists(std::string_view dos_name) {
-  std::error_code ec;
-  return fs::is_regular_file(ResolveDosName(dos_name), ec);
+  PosixFileSystem files;
+  return DosFileExists(files, dos_name);
 }
 
 fs::path FindDataFile(std::string_view dos_name, const std::vector<fs::path>& dirs) {

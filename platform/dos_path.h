@@ -1,4 +1,5 @@
-// File names as a DOS program gives them, found on a Linux file system.
+// File names as a DOS program gives them, found on a Linux file system
+// through the file service.
 //
 // A name that does not exist exactly is looked up case-insensitively in its
 // folder ("zol.img" finds "ZOL.IMG"), and a DOS name with an empty extension
@@ -11,13 +12,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace zol::platform {
 
 // The path an existing file of that DOS name has, or, when there is none, the
 // path a new file of that name should be created at (dot dropped, case kept).
-std::filesystem::path ResolveDosName(std::string_view dos_name);
+std::filesystem::path ResolveDosName(FileSystem& fs, std::string_view dos_name);
 
-// True when a file of that DOS name exists (the toolkit's file-exists test).
+// True when a regular file of that DOS name exists (the toolkit's
+// file-exists test).
+bool DosFileExists(FileSystem& fs, std::string_view dos_name);
+
+// The same on the real files, for callers not yet given a file service.
+std::filesystem::path ResolveDosName(std::string_view dos_name);
 bool DosFileExists(std::string_view dos_name);
 
 // A data file that a station may keep for itself (ZOL.IMG, country.lst):

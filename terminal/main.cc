@@ -17,9 +17,9 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/dbase/fatal_error.h"
-#include "platform/dbase/file_system.h"
 #include "platform/dbase/workspace.h"
 #include "platform/event_waiter.h"
+#include "platform/file_system.h"
 #include "platform/stop_source.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
@@ -137,7 +137,7 @@ int Run(int argc, char** argv) {
   waiter.SetSerialPort(&serial);
 
   ProgramHalt halt(*session, serial);
-  dbase::PosixFileSystem db_files;
+  platform::PosixFileSystem db_files;
   dbase::Workspace db(db_files, clock, halt);
 
   terminal::Zol z(console, serial);

@@ -14,8 +14,8 @@
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "platform/console.h"
-#include "platform/dbase/file_system.h"
 #include "platform/display.h"
+#include "platform/file_system.h"
 
 namespace zol::terminal {
 namespace {
@@ -128,7 +128,7 @@ TEST_F(StartUpTest, ACompleteStartUpReadsTheStationsCountryListElseTheInstalledO
 // A logbook that a crash cut off in a change opens, and the operator is
 // told once, with a key to go on.
 TEST_F(StartUpTest, ACutLogbookIsToldOnceAtStartUp) {
-  dbase::PosixFileSystem files;
+  platform::PosixFileSystem files;
   testing::ThrowingHalt halt;
   dbase::Workspace ws(files, clock, halt);
   ws.SetSyncWrites(false);

@@ -28,7 +28,7 @@
 
 #include "platform/clock.h"
 #include "platform/command_line.h"
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 
 namespace zol::zollog {
 
@@ -72,7 +72,7 @@ struct Environment {
   std::ostream& out;  // the command's output (export's ADIF, the reports)
   std::ostream& err;  // messages
   platform::Clock& clock;
-  dbase::FileSystem& files;
+  platform::FileSystem& files;
   int64_t utc_now = 0;  // seconds since 1970, for the export's time stamp
 };
 

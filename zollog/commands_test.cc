@@ -82,7 +82,7 @@ class ZollogTest : public testing::InTempFolderTest {
     }
     std::ostringstream out, err;
     testing::FakeClock clock;
-    dbase::PosixFileSystem files;
+    platform::PosixFileSystem files;
     Environment env{out, err, clock, files, kNow};
     o.status = RunCommand(options, env);
     fs::current_path(keep);
@@ -518,7 +518,7 @@ TEST_F(ZollogTest, CheckFindsDamageAndReindexMendsIt) {
       fs::current_path(fresh);
       testing::FakeClock clock;
       testing::ThrowingHalt halt;
-      dbase::PosixFileSystem files;
+      platform::PosixFileSystem files;
       dbase::Workspace ws(files, clock, halt);
       databases::StationDatabases db;
       platform::TextScreen screen;

@@ -1,5 +1,6 @@
 #include "zollog/logbook_write.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -29,19 +30,22 @@ std::string SystemError(std::string_view what, const fs::path& path, int err) {
 
 // Sets the kit's change marker in an index file's header: the next opening
 // of the index rebuilds it from the data file.
-bool MarkChanging(dbase::FileSystem& files, const std::string& dos_name, std::string* error) {
-  const fs::path path = platform::ResolveDosName(dos_name);
-  int err = 0;
-  std::unique_ptr<dbase::File> f = files.Open(path, dbase::OpenMode::kReadWrite, &err);
-  if (!f) {
-    *error = SystemError("cannot open", path, err);
+bool MarkChanging(platform::FileSystem& files, const std::string& dos_name, std::string* error) {
+  const fs::path path = platform::ResolveDosName(files, dos_name);
+  platform::Result<std::unique_ptr<platform::File>> f =
+      files.Open(path, platform::OpenMode::kReadWrite);
+  if (!f.Ok()) {
+    *error = SystemError("cannot open", path, f.GetStatus().Code());
     return false;
   }
   uint8_t marker[4];
   dbase::EncodeU32(marker, 1);
-  if (!f->WriteAt(static_cast<int64_t>(dbase::kIdxOffChangeMarker), marker, sizeof marker) ||
-      !f->Sync()) {
-    *error = SystemError("cannot write", path, f->LastError());
+  platform::Status s =
+      (*f)->WriteAt(static_cast<int64_t>(dbase::kIdxOffChangeMarker), marker, sizeof marker);
+  if (s.Ok()) s = (*f)->Sync();
+  if (s.Ok()) s = (*f)->Close();
+  if (!s.Ok()) {
+    *error = SystemError("cannot write", path, s.Code());
     return false;
   }
   return true;
@@ -61,7 +65,8 @@ bool OpenLogbook(dbase::Workspace& ws, databases::StationDatabases& db, std::str
   return true;
 }
 
-bool AppendContacts(dbase::Workspace& ws, dbase::FileSystem& files, databases::StationDatabases& db,
+bool AppendContacts(dbase::Workspace& ws, platform::FileSystem& files,
+                    databases::StationDatabases& db,
                     const std::vector<databases::LogRecord>& records, std::string* error) {
   if (!OpenLogbook(ws, db, error)) return false;
   if (records.empty()) {
@@ -101,20 +106,25 @@ bool AppendContacts(dbase::Workspace& ws, dbase::FileSystem& files, databases::S
   return ok;
 }
 
-bool Reindex(dbase::Workspace& ws, dbase::FileSystem& files, const platform::Clock& clock,
+bool Reindex(dbase::Workspace& ws, platform::FileSystem& files, const platform::Clock& clock,
              databases::StationDatabases& db, std::vector<std::string>* done, std::string* error) {
   const LogbookNames names = NamesOf(db.log_base);
-  const fs::path data = platform::ResolveDosName(names.dbf);
-  int err = 0;
-  std::unique_ptr<dbase::File> f = files.Open(data, dbase::OpenMode::kReadWrite, &err);
-  if (!f) {
-    *error = SystemError("cannot open", data, err);
+  const fs::path data = platform::ResolveDosName(files, names.dbf);
+  platform::Result<std::unique_ptr<platform::File>> opened =
+      files.Open(data, platform::OpenMode::kReadWrite);
+  if (!opened.Ok()) {
+    *error = SystemError("cannot open", data, opened.GetStatus().Code());
     return false;
   }
-  const int64_t size = f->Size();
-  std::string bytes(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
-  if (size < 0 || f->ReadAt(0, bytes.data(), bytes.size()) != size) {
-    *error = SystemError("cannot read", data, f->LastError());
+  std::unique_ptr<platform::File> f = std::move(*opened);
+  const platform::Result<int64_t> got_size = f->Size();
+  const int64_t size = got_size.Ok() ? *got_size : 0;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  platform::Result<size_t> got = got_size.Ok() ? f->ReadAt(0, bytes.data(), bytes.size())
+                                               : platform::Result<size_t>(got_size.GetStatus());
+  if (!got.Ok() || *got != bytes.size()) {
+    // A file that shrank while it was read fails like a short read.
+    *error = SystemError("cannot read", data, got.Ok() ? EIO : got.GetStatus().Code());
     return false;
   }
   std::string why;
@@ -127,8 +137,8 @@ bool Reindex(dbase::Workspace& ws, dbase::FileSystem& files, const platform::Clo
   const int64_t held = d->held_records;
   const int64_t end =
       static_cast<int64_t>(h.header_length) + held * static_cast<int64_t>(h.record_length);
-  auto write_failed = [&] {
-    *error = SystemError("cannot write", data, f->LastError());
+  auto write_failed = [&](const platform::Status& s) {
+    *error = SystemError("cannot write", data, s.Code());
     return false;
   };
   if (held != static_cast<int64_t>(h.record_count)) {
@@ -140,7 +150,7 @@ bool Reindex(dbase::Workspace& ws, dbase::FileSystem& files, const platform::Clo
     fixed.last_update = {now.year, now.month, now.day};
     dbase::EncodeDbfHeader(fixed, head);
     // The count and the date only: the rest of the header stays as it is.
-    if (!f->WriteAt(0, head, 12)) return write_failed();
+    if (const platform::Status s = f->WriteAt(0, head, 12); !s.Ok()) return write_failed(s);
     done->push_back(names.dbf + ": its header counted " + std::to_string(h.record_count) +
                     " records, the file holds " + std::to_string(held) + ": the count is now " +
                     std::to_string(held));
@@ -149,13 +159,17 @@ bool Reindex(dbase::Workspace& ws, dbase::FileSystem& files, const platform::Clo
       end < size && static_cast<uint8_t>(bytes[static_cast<size_t>(end)]) == dbase::kDbfEndOfFile;
   if (size > end + 1 || !marked) {
     const uint8_t eof = dbase::kDbfEndOfFile;
-    if (!f->Truncate(end) || !f->WriteAt(end, &eof, 1)) return write_failed();
+    platform::Status s = f->Truncate(end);
+    if (s.Ok()) s = f->WriteAt(end, &eof, 1);
+    if (!s.Ok()) return write_failed(s);
     done->push_back(names.dbf + (size > end + 1
                                      ? ": " + std::to_string(size - end - (marked ? 1 : 0)) +
                                            " bytes after the last record cut off"
                                      : std::string(": the end-of-file byte put back")));
   }
-  if (!f->Sync()) return write_failed();
+  platform::Status s = f->Sync();
+  if (s.Ok()) s = f->Close();
+  if (!s.Ok()) return write_failed(s);
   f.reset();
   platform::TextScreen unseen;
   if (!ws.Select(databases::kLogbookArea) || !ws.USE(names.dbf, databases::LogRecordVar(db.log)) ||

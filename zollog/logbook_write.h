@@ -13,8 +13,8 @@
 
 #include "databases/station_databases.h"
 #include "platform/clock.h"
-#include "platform/dbase/file_system.h"
 #include "platform/dbase/workspace.h"
+#include "platform/file_system.h"
 #include "zollog/logbook_snapshot.h"
 
 namespace zol::zollog {
@@ -28,13 +28,14 @@ bool OpenLogbook(dbase::Workspace& ws, databases::StationDatabases& db, std::str
 // logbook. All of them or, when a write fails, none: the logbook is left as
 // it was.
 // `files` is the file system `ws` works on.
-bool AppendContacts(dbase::Workspace& ws, dbase::FileSystem& files, databases::StationDatabases& db,
+bool AppendContacts(dbase::Workspace& ws, platform::FileSystem& files,
+                    databases::StationDatabases& db,
                     const std::vector<databases::LogRecord>& records, std::string* error);
 
 // Mends the data file's record count when it disagrees with what the file
 // holds (HeldRecords), cuts bytes past the records that make no whole
 // record, then builds both indexes afresh. `done` gets a line per change.
-bool Reindex(dbase::Workspace& ws, dbase::FileSystem& files, const platform::Clock& clock,
+bool Reindex(dbase::Workspace& ws, platform::FileSystem& files, const platform::Clock& clock,
              databases::StationDatabases& db, std::vector<std::string>* done, std::string* error);
 
 }  // namespace zol::zollog

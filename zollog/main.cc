@@ -10,7 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/command_line.h"
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 #include "zollog/commands.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   }
   std::ios::sync_with_stdio(false);
   platform::SystemClock clock;
-  dbase::PosixFileSystem files;
+  platform::PosixFileSystem files;
   const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();

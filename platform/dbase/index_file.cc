@@ -22,15 +22,15 @@ bool IndexFile::Fail(int number, std::string detail) {
 
 bool IndexFile::Corrupted() { return Fail(kErrCorruptedIndex, "Index file corrupted: " + name_); }
 
-bool IndexFile::ReadFailure() {
-  return Fail(DosErrorFromErrno(file_->LastError(), false), "Error reading index file: " + name_);
+bool IndexFile::ReadFailure(const platform::Status& s) {
+  return Fail(DosErrorFromErrno(s.Code(), false), "Error reading index file: " + name_);
 }
 
-bool IndexFile::WriteFailure() {
-  return Fail(DosErrorFromErrno(file_->LastError(), true), "Error writing index file: " + name_);
+bool IndexFile::WriteFailure(const platform::Status& s) {
+  return Fail(DosErrorFromErrno(s.Code(), true), "Error writing index file: " + name_);
 }
 
-std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::string name,
+std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<platform::File> file, std::string name,
                                            bool cached, Place place, int32_t data_count,
                                            KitError* fault) {
   std::unique_ptr<IndexFile> ix(new IndexFile);
@@ -43,12 +43,12 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::stri
     return nullptr;
   };
   uint8_t h[kIndexHeaderSize];
-  const int64_t got = ix->file_->ReadAt(0, h, sizeof h);
-  if (got < 0) {
-    ix->ReadFailure();
+  const platform::Result<size_t> got = ix->file_->ReadAt(0, h, sizeof h);
+  if (!got.Ok()) {
+    ix->ReadFailure(got.GetStatus());
     return fail();
   }
-  if (got < static_cast<int64_t>(sizeof h)) {
+  if (*got < sizeof h) {
     ix->Fail(kErrDiskRead, "Error reading index file: " + ix->name_);
     return fail();
   }
@@ -64,12 +64,12 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::stri
   }
   ix->node_size_ = IndexNodeSize(ix->key_length_);
   ix->io_.assign(ix->node_size_, 0);
-  const int64_t size = ix->file_->Size();
-  if (size < 0) {
-    ix->ReadFailure();
+  const platform::Result<int64_t> size = ix->file_->Size();
+  if (!size.Ok()) {
+    ix->ReadFailure(size.GetStatus());
     return fail();
   }
-  const int64_t records = size / static_cast<int64_t>(ix->node_size_);
+  const int64_t records = *size / static_cast<int64_t>(ix->node_size_);
   if (records > INT32_MAX) {
     ix->Corrupted();
     return fail();
@@ -82,16 +82,16 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<File> file, std::stri
     ix->Corrupted();
     return fail();
   }
-  if (size > kMaxCachedBytes) ix->cached_ = false;
+  if (*size > kMaxCachedBytes) ix->cached_ = false;
   if (ix->cached_) {
     const size_t bytes = static_cast<size_t>(records) * ix->node_size_;
     std::vector<uint8_t> raw(bytes);
-    const int64_t n = ix->file_->ReadAt(0, raw.data(), bytes);
-    if (n < 0) {
-      ix->ReadFailure();
+    const platform::Result<size_t> n = ix->file_->ReadAt(0, raw.data(), bytes);
+    if (!n.Ok()) {
+      ix->ReadFailure(n.GetStatus());
       return fail();
     }
-    if (n < static_cast<int64_t>(bytes)) {
+    if (*n < bytes) {
       ix->Fail(kErrDiskRead, "Error reading index file: " + ix->name_);
       return fail();
     }
@@ -130,10 +130,10 @@ bool IndexFile::Get(int32_t n, Node* out) {
     std::memcpy(out->key, keys_.data() + static_cast<size_t>(n) * L, L);
     return true;
   }
-  const int64_t got = file_->ReadAt(static_cast<int64_t>(n) * static_cast<int64_t>(node_size_),
-                                    io_.data(), node_size_);
-  if (got < 0) return ReadFailure();
-  if (got < static_cast<int64_t>(node_size_)) {
+  const platform::Result<size_t> got = file_->ReadAt(
+      static_cast<int64_t>(n) * static_cast<int64_t>(node_size_), io_.data(), node_size_);
+  if (!got.Ok()) return ReadFailure(got.GetStatus());
+  if (*got < node_size_) {
     return Fail(kErrDiskRead, "Error reading index file: " + name_);
   }
   out->l = DecodeIndexNodeLinks(io_.data());
@@ -145,9 +145,10 @@ bool IndexFile::Put(int32_t n, const Node& node) {
   Node copy = node;
   copy.l.node = n;
   EncodeIndexNode(copy.l, copy.key, key_length_, io_.data());
-  if (!file_->WriteAt(static_cast<int64_t>(n) * static_cast<int64_t>(node_size_), io_.data(),
-                      node_size_)) {
-    return WriteFailure();
+  if (const platform::Status s = file_->WriteAt(
+          static_cast<int64_t>(n) * static_cast<int64_t>(node_size_), io_.data(), node_size_);
+      !s.Ok()) {
+    return WriteFailure(s);
   }
   if (n >= node_count_) node_count_ = n + 1;
   if (cached_) {
@@ -169,7 +170,7 @@ int IndexFile::Compare(const Node& node, const std::string& key) const {
 bool IndexFile::WriteHeader() {
   uint8_t h[kIndexHeaderSize];
   EncodeIndexHeader(header_, h);
-  if (!file_->WriteAt(0, h, sizeof h)) return WriteFailure();
+  if (const platform::Status s = file_->WriteAt(0, h, sizeof h); !s.Ok()) return WriteFailure(s);
   return true;
 }
 
@@ -193,7 +194,7 @@ bool IndexFile::EndChanges(bool sync) {
 }
 
 bool IndexFile::Sync() {
-  if (!file_->Sync()) return WriteFailure();
+  if (const platform::Status s = file_->Sync(); !s.Ok()) return WriteFailure(s);
   return true;
 }
 
@@ -614,9 +615,9 @@ std::vector<IndexEntry> IndexFile::Entries() {
   return out;
 }
 
-bool IndexFile::WriteBalanced(File& file, int key_length, const std::vector<uint8_t>& keys,
-                              const std::vector<int32_t>& records, int32_t record_count,
-                              const std::string& name, KitError* fault) {
+bool IndexFile::WriteBalanced(platform::File& file, int key_length,
+                              const std::vector<uint8_t>& keys, const std::vector<int32_t>& records,
+                              int32_t record_count, const std::string& name, KitError* fault) {
   const size_t L = static_cast<size_t>(key_length);
   const size_t node_size = IndexNodeSize(key_length);
   const int32_t N = static_cast<int32_t>(records.size());
@@ -671,11 +672,11 @@ bool IndexFile::WriteBalanced(File& file, int key_length, const std::vector<uint
   EncodeIndexHeader(h, out.data());
   for (size_t off = 0; off < out.size(); off += kWriteChunk) {
     const size_t n = std::min(kWriteChunk, out.size() - off);
-    if (!file.WriteAt(static_cast<int64_t>(off), out.data() + off, n)) {
-      const int dos = DosErrorFromErrno(file.LastError(), true);
-      fault->number = dos;
-      fault->detail = file.LastError() == ENOSPC ? "Write error - disk full. [Index_On]"
-                                                 : "Error writing index file: " + name;
+    if (const platform::Status s = file.WriteAt(static_cast<int64_t>(off), out.data() + off, n);
+        !s.Ok()) {
+      fault->number = DosErrorFromErrno(s.Code(), true);
+      fault->detail = s.Code() == ENOSPC ? "Write error - disk full. [Index_On]"
+                                         : "Error writing index file: " + name;
       return false;
     }
   }

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/dbase/fatal_error.h"
-#include "platform/dbase/file_system.h"
 #include "platform/dbase/index_format.h"
+#include "platform/file_system.h"
 
 namespace zol::dbase {
 
@@ -43,14 +43,15 @@ class IndexFile {
   // `data_count` records. `name` is the name used in error texts. Returns
   // null with the fault set in *fault. A file with its change marker set is
   // returned unchecked, for the caller to rebuild.
-  static std::unique_ptr<IndexFile> Open(std::unique_ptr<File> file, std::string name, bool cached,
-                                         Place place, int32_t data_count, KitError* fault);
+  static std::unique_ptr<IndexFile> Open(std::unique_ptr<platform::File> file, std::string name,
+                                         bool cached, Place place, int32_t data_count,
+                                         KitError* fault);
 
   // Writes a complete index file of key length `key_length` over `sorted`
   // (sorted by key, then record number) into `file`: the header with
   // `record_count` and the tree by the balanced procedure. Returns false with
   // the fault set.
-  static bool WriteBalanced(File& file, int key_length, const std::vector<uint8_t>& keys,
+  static bool WriteBalanced(platform::File& file, int key_length, const std::vector<uint8_t>& keys,
                             const std::vector<int32_t>& records, int32_t record_count,
                             const std::string& name, KitError* fault);
 
@@ -114,8 +115,8 @@ class IndexFile {
   int Compare(const Node& node, const std::string& key) const;
   bool Fail(int number, std::string detail);
   bool Corrupted();
-  bool ReadFailure();
-  bool WriteFailure();
+  bool ReadFailure(const platform::Status& s);
+  bool WriteFailure(const platform::Status& s);
   bool InvalidNode();
   static Link Opposite(Link toward);
   // The node reached from `from` by following `toward` links to the end, read
@@ -131,7 +132,7 @@ class IndexFile {
   bool DeleteNode(int32_t d);
   int32_t NewNodeNumber();
 
-  std::unique_ptr<File> file_;
+  std::unique_ptr<platform::File> file_;
   std::string name_;
   Place place_;
   int key_length_ = 0;

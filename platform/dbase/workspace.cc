@@ -64,10 +64,39 @@ fs::path Beside(const fs::path& p, std::string_view suffix) {
   return p.parent_path() / (p.filename().string() + std::string(suffix));
 }
 
+// A temporary under the kit's own name beside the file it is to replace. One
+// left by a process that died before its rename is litter; the new one is
+// made exclusively, so that the name never leads into a file or link put
+// there meanwhile.
+platform::Result<std::unique_ptr<platform::File>> CreateBeside(platform::FileSystem& files,
+                                                               const fs::path& tmp) {
+  files.Remove(tmp).IgnoreError();
+  return files.Open(tmp, platform::OpenMode::kCreateNew);
+}
+
+// Puts a written temporary in the place of `path`: flushed (when `sync`),
+// closed and renamed over `path`, each result checked. A failure removes the
+// temporary and leaves `path` as it was. The caller then flushes the folder
+// (FlushFolderOf) once its own state follows the new file.
+platform::Status PutInPlace(platform::FileSystem& files, platform::File& file, const fs::path& tmp,
+                            const fs::path& path, bool sync) {
+  platform::Status s = sync ? file.Sync() : platform::Status();
+  const platform::Status closed = file.Close();
+  if (s.Ok()) s = closed;
+  if (s.Ok()) s = files.Rename(tmp, path);
+  if (!s.Ok()) files.Remove(tmp).IgnoreError();
+  return s;
+}
+
+// Makes a rename over `path` durable (when `sync`).
+platform::Status FlushFolderOf(platform::FileSystem& files, const fs::path& path, bool sync) {
+  return sync ? files.SyncFolder(path.parent_path()) : platform::Status();
+}
+
 }  // namespace
 
 struct Workspace::Area {
-  std::unique_ptr<File> file;
+  std::unique_ptr<platform::File> file;
   fs::path path;
   std::string name;  // as the caller gave it, with its extension
   DbfLayout layout;
@@ -98,7 +127,8 @@ struct Workspace::Area {
   }
 };
 
-Workspace::Workspace(FileSystem& fs, const platform::Clock& clock, FatalErrorHandler& halt)
+Workspace::Workspace(platform::FileSystem& fs, const platform::Clock& clock,
+                     FatalErrorHandler& halt)
     : fs_(fs), clock_(clock), halt_(halt) {}
 
 Workspace::~Workspace() { CloseAll(); }
@@ -121,12 +151,12 @@ bool Workspace::NeedOpen(const char* what) {
               std::string(what) + ": no database in use in work area " + std::to_string(current_));
 }
 
-bool Workspace::ReadFailure(Area& a) {
-  return Fail(DosErrorFromErrno(a.file->LastError(), false), "Error reading data file: " + a.name);
+bool Workspace::ReadFailure(Area& a, const platform::Status& s) {
+  return Fail(DosErrorFromErrno(s.Code(), false), "Error reading data file: " + a.name);
 }
 
-bool Workspace::WriteFailure(Area& a, int err) {
-  return Fail(DosErrorFromErrno(err, true), "Error writing data file: " + a.name);
+bool Workspace::WriteFailure(Area& a, const platform::Status& s) {
+  return Fail(DosErrorFromErrno(s.Code(), true), "Error writing data file: " + a.name);
 }
 
 DbfDate Workspace::Today() const {
@@ -144,7 +174,7 @@ bool Workspace::CreateDbf(std::string_view name, std::vector<FieldDef> fields) {
   if (!NormaliseFieldTable(fields, &why)) {
     return Fail(kErrInvalidFieldTable, "Error creating data file: " + full + " (" + why + ")");
   }
-  const fs::path path = platform::ResolveDosName(full);
+  const fs::path path = platform::ResolveDosName(fs_, full);
   for (const auto& a : areas_) {
     if (a && a->path == path) {
       return Fail(kErrFileAlreadyOpen, "Error creating data file: " + full + " is open");
@@ -157,17 +187,18 @@ bool Workspace::CreateDbf(std::string_view name, std::vector<FieldDef> fields) {
   // Built beside and renamed, so that a failure never leaves half a file
   // under the real name.
   const fs::path tmp = Beside(path, ".$CR");
-  int err = 0;
-  auto file = fs_.Open(tmp, OpenMode::kCreate, &err);
-  if (!file) return Fail(DosErrorFromErrno(err, true), "Error creating data file: " + full);
-  const bool ok = file->WriteAt(0, block.data(), block.size()) && (!sync_writes_ || file->Sync());
-  err = file->LastError();
-  file.reset();
-  if (!ok || !fs_.Rename(tmp, path, &err)) {
-    fs_.Remove(tmp);
-    return Fail(DosErrorFromErrno(err, true), "Error creating data file: " + full);
+  auto file = CreateBeside(fs_, tmp);
+  platform::Status s = file.GetStatus();
+  if (s.Ok()) {
+    s = (*file)->WriteAt(0, block.data(), block.size());
+    if (s.Ok()) {
+      s = PutInPlace(fs_, **file, tmp, path, sync_writes_);
+      if (s.Ok()) s = FlushFolderOf(fs_, path, sync_writes_);
+    } else {
+      fs_.Remove(tmp).IgnoreError();
+    }
   }
-  if (sync_writes_) fs_.SyncFolder(path.parent_path());
+  if (!s.Ok()) return Fail(DosErrorFromErrno(s.Code(), true), "Error creating data file: " + full);
   return true;
 }
 
@@ -186,7 +217,7 @@ bool Workspace::USE(std::string_view name, RecordVar var) {
   if (name.empty()) return true;
   auto a = std::make_unique<Area>();
   a->name = WithExtension(name, ".DBF");
-  a->path = platform::ResolveDosName(a->name);
+  a->path = platform::ResolveDosName(fs_, a->name);
   std::error_code ec;
   const fs::path canon = fs::weakly_canonical(a->path, ec);
   for (size_t i = 1; i < areas_.size(); ++i) {
@@ -195,25 +226,30 @@ bool Workspace::USE(std::string_view name, RecordVar var) {
                   "File already open in work area " + std::to_string(i) + ": " + a->name);
     }
   }
-  int err = 0;
-  a->file = fs_.Open(a->path, OpenMode::kReadWrite, &err);
-  if (!a->file) return Fail(DosErrorFromErrno(err, false), "Unable to open data file: " + a->name);
+  auto opened = fs_.Open(a->path, platform::OpenMode::kReadWrite);
+  if (!opened.Ok()) {
+    return Fail(DosErrorFromErrno(opened.GetStatus().Code(), false),
+                "Unable to open data file: " + a->name);
+  }
+  a->file = std::move(*opened);
   // A packed copy left by a process that died during Pack is litter: the
   // data file itself was never touched before the rename.
-  if (const fs::path stale = Beside(a->path, ".$PK"); fs_.Exists(stale)) fs_.Remove(stale);
+  if (const fs::path stale = Beside(a->path, ".$PK"); fs_.Exists(stale)) {
+    fs_.Remove(stale).IgnoreError();
+  }
   uint8_t head[kDbfHeaderSize];
-  const int64_t got = a->file->ReadAt(0, head, sizeof head);
-  if (got < 0) return ReadFailure(*a);
+  const platform::Result<size_t> got = a->file->ReadAt(0, head, sizeof head);
+  if (!got.Ok()) return ReadFailure(*a, got.GetStatus());
   const DbfHeader h = DecodeDbfHeader(head);
-  if (got < static_cast<int64_t>(sizeof head) ||
-      (h.version != kDbfVersion && h.version != kDbfVersionWithMemo)) {
+  if (*got < sizeof head || (h.version != kDbfVersion && h.version != kDbfVersionWithMemo)) {
     return Fail(kErrNotDbaseFile, "Not a dBASE III file: " + a->name);
   }
   a->header_block.resize(std::max<size_t>(h.header_length, kDbfHeaderSize));
-  const int64_t got_block = a->file->ReadAt(0, a->header_block.data(), a->header_block.size());
-  if (got_block < 0) return ReadFailure(*a);
+  const platform::Result<size_t> got_block =
+      a->file->ReadAt(0, a->header_block.data(), a->header_block.size());
+  if (!got_block.Ok()) return ReadFailure(*a, got_block.GetStatus());
   std::string why;
-  auto layout = DecodeDbfLayout(a->header_block.data(), static_cast<size_t>(got_block), &why);
+  auto layout = DecodeDbfLayout(a->header_block.data(), *got_block, &why);
   if (!layout)
     return Fail(kErrCorruptedDataFile, "Data file corrupted: " + a->name + " (" + why + ")");
   a->layout = std::move(*layout);
@@ -230,8 +266,9 @@ bool Workspace::USE(std::string_view name, RecordVar var) {
 }
 
 bool Workspace::RecordsHeld(Area& a, int32_t* held) {
-  const int64_t size = a.file->Size();
-  if (size < 0) return ReadFailure(a);
+  const platform::Result<int64_t> got_size = a.file->Size();
+  if (!got_size.Ok()) return ReadFailure(a, got_size.GetStatus());
+  const int64_t size = *got_size;
   const int64_t header_length = a.layout.header.header_length;
   const int64_t whole =
       size <= header_length ? 0 : (size - header_length) / a.layout.header.record_length;
@@ -244,9 +281,10 @@ bool Workspace::RecordsHeld(Area& a, int32_t* held) {
   // (zeros): a record's deletion byte is never NUL.
   while (n > 0) {
     uint8_t deletion = 0;
-    const int64_t got = a.file->ReadAt(a.RecordOffset(static_cast<int32_t>(n)), &deletion, 1);
-    if (got < 0) return ReadFailure(a);
-    if (got == 1 && deletion != 0) break;
+    const platform::Result<size_t> got =
+        a.file->ReadAt(a.RecordOffset(static_cast<int32_t>(n)), &deletion, 1);
+    if (!got.Ok()) return ReadFailure(a, got.GetStatus());
+    if (*got == 1 && deletion != 0) break;
     --n;
   }
   *held = static_cast<int32_t>(n);
@@ -265,10 +303,13 @@ void Workspace::RepairCutFile(Area& a, int32_t held) {
   // after the records it holds, and the header counts them.
   const int64_t end = a.RecordOffset(held + 1);
   const uint8_t eof_byte = kDbfEndOfFile;
-  if (!a.file->Truncate(end) || !a.file->WriteAt(end, &eof_byte, 1) || !WriteDbfHeaderBytes(a) ||
-      (sync_writes_ && !a.file->Sync())) {
+  platform::Status s = a.file->Truncate(end);
+  if (s.Ok()) s = a.file->WriteAt(end, &eof_byte, 1);
+  if (s.Ok()) s = WriteDbfHeaderBytes(a);
+  if (s.Ok() && sync_writes_) s = a.file->Sync();
+  if (!s.Ok()) {
     notice += " The file could not be put right on the disk (" +
-              ErrorText(DosErrorFromErrno(a.file->LastError(), true)) + ").";
+              ErrorText(DosErrorFromErrno(s.Code(), true)) + ").";
   }
   notices_.push_back(std::move(notice));
 }
@@ -298,7 +339,7 @@ void Workspace::CloseAll() {
   }
   current_ = keep;
   const fs::path work(kSortWorkFile);
-  if (fs_.Exists(work)) fs_.Remove(work);
+  if (fs_.Exists(work)) fs_.Remove(work).IgnoreError();
 }
 
 void Workspace::EncodeVar(Area& a, std::vector<uint8_t>& out) const {
@@ -340,9 +381,10 @@ bool Workspace::TakeKeys(Area& a) {
 }
 
 bool Workspace::LoadRecord(Area& a, int32_t record) {
-  const int64_t got = a.file->ReadAt(a.RecordOffset(record), a.raw.data(), a.raw.size());
-  if (got < 0) return ReadFailure(a);
-  if (got < static_cast<int64_t>(a.raw.size())) {
+  const platform::Result<size_t> got =
+      a.file->ReadAt(a.RecordOffset(record), a.raw.data(), a.raw.size());
+  if (!got.Ok()) return ReadFailure(a, got.GetStatus());
+  if (*got < a.raw.size()) {
     return Fail(kErrDiskRead, "Error reading data file: " + a.name);
   }
   DecodeInto(a.layout, a.var, a.raw.data());
@@ -369,7 +411,7 @@ bool Workspace::ClearRecord() {
   return true;
 }
 
-bool Workspace::WriteDbfHeaderBytes(Area& a) {
+platform::Status Workspace::WriteDbfHeaderBytes(Area& a) {
   DbfHeader& h = a.layout.header;
   h.last_update = Today();
   uint8_t head[kDbfHeaderSize];
@@ -380,13 +422,15 @@ bool Workspace::WriteDbfHeaderBytes(Area& a) {
 }
 
 bool Workspace::WriteDbfHeader(Area& a) {
-  if (!WriteDbfHeaderBytes(a)) return WriteFailure(a, a.file->LastError());
+  if (const platform::Status s = WriteDbfHeaderBytes(a); !s.Ok()) return WriteFailure(a, s);
   return true;
 }
 
 bool Workspace::SyncArea(Area& a, bool data, bool indexes) {
   if (!sync_writes_) return true;
-  if (data && !a.file->Sync()) return WriteFailure(a, a.file->LastError());
+  if (data) {
+    if (const platform::Status s = a.file->Sync(); !s.Ok()) return WriteFailure(a, s);
+  }
   if (indexes) {
     for (auto& s : a.index) {
       if (s.file && !s.file->Sync()) return FailFrom(s.file->fault());
@@ -417,18 +461,23 @@ bool Workspace::Append() {
   int64_t old_size = 0;
   std::vector<uint8_t> tail;
   if (!a.batch) {
-    old_size = a.file->Size();
-    if (old_size < 0) return ReadFailure(a);
+    const platform::Result<int64_t> size = a.file->Size();
+    if (!size.Ok()) return ReadFailure(a, size.GetStatus());
+    old_size = *size;
     tail.resize(static_cast<size_t>(std::clamp<int64_t>(old_size - off, 0, rec.size() + 1)));
-    if (!tail.empty() && a.file->ReadAt(off, tail.data(), tail.size()) < 0) return ReadFailure(a);
+    if (!tail.empty()) {
+      const platform::Result<size_t> got = a.file->ReadAt(off, tail.data(), tail.size());
+      if (!got.Ok()) return ReadFailure(a, got.GetStatus());
+    }
   }
+  // Best effort: the failure that made the roll-back necessary is the one reported.
   auto roll_back = [&]() {
     if (a.batch) {
       a.batch_failed = true;
       return;
     }
-    a.file->Truncate(std::max(old_size, off));
-    if (!tail.empty()) a.file->WriteAt(off, tail.data(), tail.size());
+    a.file->Truncate(std::max(old_size, off)).IgnoreError();
+    if (!tail.empty()) a.file->WriteAt(off, tail.data(), tail.size()).IgnoreError();
   };
   // 1. Every index says it is being changed (once while it is open).
   for (auto& s : a.index) {
@@ -436,10 +485,9 @@ bool Workspace::Append() {
   }
   // 2. The record and the end-of-file byte, past the header's count.
   rec.push_back(kDbfEndOfFile);
-  if (!a.file->WriteAt(off, rec.data(), rec.size())) {
-    const int err = a.file->LastError();
+  if (const platform::Status s = a.file->WriteAt(off, rec.data(), rec.size()); !s.Ok()) {
     roll_back();
-    return WriteFailure(a, err);
+    return WriteFailure(a, s);
   }
   // 3. The indexes.
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
@@ -496,9 +544,10 @@ bool Workspace::Replace() {
       changed_any = true;
     }
   }
-  if (!a.file->WriteAt(a.RecordOffset(R), rec.data(), rec.size())) {
+  if (const platform::Status s = a.file->WriteAt(a.RecordOffset(R), rec.data(), rec.size());
+      !s.Ok()) {
     if (a.batch) a.batch_failed = true;
-    return WriteFailure(a, a.file->LastError());
+    return WriteFailure(a, s);
   }
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
     IndexSlot& s = a.index[static_cast<size_t>(o)];
@@ -519,7 +568,9 @@ bool Workspace::Replace() {
 }
 
 namespace {
-bool MarkByte(File& f, int64_t off, uint8_t b) { return f.WriteAt(off, &b, 1); }
+platform::Status MarkByte(platform::File& f, int64_t off, uint8_t b) {
+  return f.WriteAt(off, &b, 1);
+}
 }  // namespace
 
 bool Workspace::DeleteRec() { return MarkRecord("DeleteRec", true); }
@@ -534,9 +585,9 @@ bool Workspace::MarkRecord(const char* what, bool deleted) {
   }
   if (a.batch_failed) return BatchBroken(a, what);
   const uint8_t mark = deleted ? kDbfDeleted : kDbfLive;
-  if (!MarkByte(*a.file, a.RecordOffset(a.recno), mark)) {
+  if (const platform::Status s = MarkByte(*a.file, a.RecordOffset(a.recno), mark); !s.Ok()) {
     if (a.batch) a.batch_failed = true;
-    return WriteFailure(a, a.file->LastError());
+    return WriteFailure(a, s);
   }
   a.raw[0] = mark;
   if (a.var.deleted()) *a.var.deleted() = deleted;
@@ -709,12 +760,15 @@ bool Workspace::Pack(const PackHooks& hooks) {
     return false;
   }
   const fs::path tmp = Beside(a.path, ".$PK");
-  int err = 0;
-  auto out = fs_.Open(tmp, OpenMode::kCreate, &err);
-  if (!out) return Fail(DosErrorFromErrno(err, true), "Error creating data file: " + tmp.string());
+  auto created = CreateBeside(fs_, tmp);
+  if (!created.Ok()) {
+    return Fail(DosErrorFromErrno(created.GetStatus().Code(), true),
+                "Error creating data file: " + tmp.string());
+  }
+  std::unique_ptr<platform::File> out = std::move(*created);
   auto give_up = [&](int number, const std::string& detail) {
     out.reset();
-    fs_.Remove(tmp);
+    fs_.Remove(tmp).IgnoreError();
     return Fail(number, detail);
   };
   const size_t reclen = a.layout.header.record_length;
@@ -726,18 +780,19 @@ bool Workspace::Pack(const PackHooks& hooks) {
   int64_t out_off = a.layout.header.header_length;
   int32_t kept = 0;
   auto flush = [&]() {
-    if (out_buf.empty()) return true;
-    if (!out->WriteAt(out_off, out_buf.data(), out_buf.size())) return false;
+    if (out_buf.empty()) return platform::Status();
+    const platform::Status s = out->WriteAt(out_off, out_buf.data(), out_buf.size());
+    if (!s.Ok()) return s;
     out_off += static_cast<int64_t>(out_buf.size());
     out_buf.clear();
-    return true;
+    return s;
   };
   for (int32_t r = 1; r <= total; r += per_chunk) {
     const int32_t n = std::min(per_chunk, total - r + 1);
     const size_t bytes = static_cast<size_t>(n) * reclen;
-    const int64_t got = a.file->ReadAt(a.RecordOffset(r), in_buf.data(), bytes);
-    if (got < static_cast<int64_t>(bytes)) {
-      return give_up(got < 0 ? DosErrorFromErrno(a.file->LastError(), false) : kErrDiskRead,
+    const platform::Result<size_t> got = a.file->ReadAt(a.RecordOffset(r), in_buf.data(), bytes);
+    if (!got.Ok() || *got < bytes) {
+      return give_up(!got.Ok() ? DosErrorFromErrno(got.GetStatus().Code(), false) : kErrDiskRead,
                      "Error reading data file: " + a.name);
     }
     for (int32_t i = 0; i < n; ++i) {
@@ -751,14 +806,13 @@ bool Workspace::Pack(const PackHooks& hooks) {
         if (pack_progress_ && hooks.progress) hooks.progress(done, total);
         if (hooks.abort_requested && hooks.abort_requested()) {
           out.reset();
-          fs_.Remove(tmp);
+          fs_.Remove(tmp).IgnoreError();
           return GoBottom() && false;
         }
       }
     }
-    if (!flush()) {
-      return give_up(DosErrorFromErrno(out->LastError(), true),
-                     "Error writing data file: " + tmp.string());
+    if (const platform::Status s = flush(); !s.Ok()) {
+      return give_up(DosErrorFromErrno(s.Code(), true), "Error writing data file: " + tmp.string());
     }
   }
   // The header block as the file had it, with the new count and date.
@@ -771,30 +825,41 @@ bool Workspace::Pack(const PackHooks& hooks) {
   EncodeDbfHeader(h, head);
   std::memcpy(block.data(), head, 12);
   const uint8_t eof_byte = kDbfEndOfFile;
-  if (!out->WriteAt(0, block.data(), block.size()) || !out->WriteAt(out_off, &eof_byte, 1) ||
-      (sync_writes_ && !out->Sync())) {
-    return give_up(DosErrorFromErrno(out->LastError(), true),
+  platform::Status written = out->WriteAt(0, block.data(), block.size());
+  if (written.Ok()) written = out->WriteAt(out_off, &eof_byte, 1);
+  if (!written.Ok()) {
+    return give_up(DosErrorFromErrno(written.Code(), true),
                    "Error writing data file: " + tmp.string());
   }
-  out.reset();
   // The open indexes will not match the new file until they are rebuilt: if
   // the process dies in between, the marker has them rebuilt at opening.
   for (auto& s : a.index) {
     if (s.file && !s.file->BeginChange(sync_writes_)) {
-      fs_.Remove(tmp);
+      out.reset();
+      fs_.Remove(tmp).IgnoreError();
       return FailFrom(s.file->fault());
     }
   }
-  if (!fs_.Rename(tmp, a.path, &err)) {
-    fs_.Remove(tmp);
-    return Fail(DosErrorFromErrno(err, true), "Error writing data file: " + a.name);
+  if (const platform::Status s = PutInPlace(fs_, *out, tmp, a.path, sync_writes_); !s.Ok()) {
+    return Fail(DosErrorFromErrno(s.Code(), true), "Error writing data file: " + a.name);
   }
-  if (sync_writes_) fs_.SyncFolder(a.path.parent_path());
-  a.file = fs_.Open(a.path, OpenMode::kReadWrite, &err);
-  if (!a.file) return Fail(DosErrorFromErrno(err, false), "Unable to open data file: " + a.name);
+  out.reset();
+  auto reopened = fs_.Open(a.path, platform::OpenMode::kReadWrite);
+  if (!reopened.Ok()) {
+    return Fail(DosErrorFromErrno(reopened.GetStatus().Code(), false),
+                "Unable to open data file: " + a.name);
+  }
+  a.file = std::move(*reopened);
   a.header_block = std::move(block);
   a.layout.header = h;
-  return RebuildIndexes(a) && GoTop();
+  // A failed flush of the folder is reported once the indexes follow the
+  // new file, which is in place either way.
+  const platform::Status folder = FlushFolderOf(fs_, a.path, sync_writes_);
+  if (!RebuildIndexes(a)) return false;
+  if (!folder.Ok()) {
+    return Fail(DosErrorFromErrno(folder.Code(), true), "Error writing data file: " + a.name);
+  }
+  return GoTop();
 }
 
 bool Workspace::RebuildIndexes(Area& a) {
@@ -864,9 +929,9 @@ bool Workspace::DropBatchRecords(Area& a) {
   a.layout.header.record_count = static_cast<uint32_t>(a.committed_count);
   const int64_t end = a.RecordOffset(a.committed_count + 1);
   const uint8_t eof_byte = kDbfEndOfFile;
-  if (!a.file->Truncate(end) || !a.file->WriteAt(end, &eof_byte, 1)) {
-    return WriteFailure(a, a.file->LastError());
-  }
+  platform::Status s = a.file->Truncate(end);
+  if (s.Ok()) s = a.file->WriteAt(end, &eof_byte, 1);
+  if (!s.Ok()) return WriteFailure(a, s);
   return true;
 }
 
@@ -943,11 +1008,9 @@ bool Workspace::BuildIndexFile(Area& a, const fs::path& path, const std::string&
   for (int32_t r = 1; r <= N; r += per_chunk) {
     const int32_t n = std::min(per_chunk, N - r + 1);
     const size_t bytes = static_cast<size_t>(n) * reclen;
-    const int64_t got = a.file->ReadAt(a.RecordOffset(r), buf.data(), bytes);
-    if (got < static_cast<int64_t>(bytes)) {
-      if (got < 0) return ReadFailure(a);
-      return Fail(kErrDiskRead, "Error reading data file: " + a.name);
-    }
+    const platform::Result<size_t> got = a.file->ReadAt(a.RecordOffset(r), buf.data(), bytes);
+    if (!got.Ok()) return ReadFailure(a, got.GetStatus());
+    if (*got < bytes) return Fail(kErrDiskRead, "Error reading data file: " + a.name);
     for (int32_t i = 0; i < n; ++i) {
       DecodeInto(a.layout, a.var, buf.data() + static_cast<size_t>(i) * reclen);
       const std::string k = maker();
@@ -990,27 +1053,26 @@ bool Workspace::BuildIndexFile(Area& a, const fs::path& path, const std::string&
   }
   // Written beside and renamed over the old file in one step.
   const fs::path tmp = Beside(path, ".$IX");
-  int err = 0;
-  auto file = fs_.Open(tmp, OpenMode::kCreate, &err);
-  if (!file) return Fail(DosErrorFromErrno(err, true), "Error creating index file: " + name);
+  auto created = CreateBeside(fs_, tmp);
+  if (!created.Ok()) {
+    return Fail(DosErrorFromErrno(created.GetStatus().Code(), true),
+                "Error creating index file: " + name);
+  }
+  platform::File& file = **created;
   KitError fault;
-  if (!IndexFile::WriteBalanced(*file, L, sorted_keys, records, N, name, &fault)) {
-    file.reset();
-    fs_.Remove(tmp);
+  if (!IndexFile::WriteBalanced(file, L, sorted_keys, records, N, name, &fault)) {
+    fs_.Remove(tmp).IgnoreError();
     return FailFrom(fault);
   }
-  if (sync_writes_ && !file->Sync()) {
-    err = file->LastError();
-    file.reset();
-    fs_.Remove(tmp);
-    return Fail(DosErrorFromErrno(err, true), "Error writing index file: " + name);
+  if (sync_writes_) {
+    if (const platform::Status s = file.Sync(); !s.Ok()) {
+      fs_.Remove(tmp).IgnoreError();
+      return Fail(DosErrorFromErrno(s.Code(), true), "Error writing index file: " + name);
+    }
   }
-  file.reset();
-  if (!fs_.Rename(tmp, path, &err)) {
-    fs_.Remove(tmp);
-    return Fail(DosErrorFromErrno(err, true), "Error creating index file: " + name);
-  }
-  if (sync_writes_) fs_.SyncFolder(path.parent_path());
+  platform::Status s = PutInPlace(fs_, file, tmp, path, false);
+  if (s.Ok()) s = FlushFolderOf(fs_, path, sync_writes_);
+  if (!s.Ok()) return Fail(DosErrorFromErrno(s.Code(), true), "Error creating index file: " + name);
   return true;
 }
 
@@ -1020,13 +1082,17 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
   s = IndexSlot{};
   const int32_t keep_record = a.eof ? 0 : a.recno;
   // A build left half-way by a process that died never replaced the index.
-  if (const fs::path stale = Beside(path, ".$IX"); fs_.Exists(stale)) fs_.Remove(stale);
+  if (const fs::path stale = Beside(path, ".$IX"); fs_.Exists(stale)) {
+    fs_.Remove(stale).IgnoreError();
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int err = 0;
-    auto file = fs_.Open(path, OpenMode::kReadWrite, &err);
-    if (!file) return Fail(DosErrorFromErrno(err, false), "Unable to open index: " + name);
+    auto file = fs_.Open(path, platform::OpenMode::kReadWrite);
+    if (!file.Ok()) {
+      return Fail(DosErrorFromErrno(file.GetStatus().Code(), false),
+                  "Unable to open index: " + name);
+    }
     KitError fault;
-    auto ix = IndexFile::Open(std::move(file), name, cached, {current_, order}, a.count(), &fault);
+    auto ix = IndexFile::Open(std::move(*file), name, cached, {current_, order}, a.count(), &fault);
     if (!ix) return FailFrom(fault);
     const bool behind = a.repaired && ix->header().record_count != a.count();
     if (ix->header().change_marker == 0 && !behind) {
@@ -1087,7 +1153,7 @@ bool Workspace::Index_On(std::string_view name, KeyMaker maker) {
   CloseIndexes();
   bool cached = true;
   const std::string full = WithExtension(StripNoCache(name, &cached), ".IND");
-  const fs::path path = platform::ResolveDosName(full);
+  const fs::path path = platform::ResolveDosName(fs_, full);
   int L = 0;
   if (!BuildIndexFile(a, path, full, maker, &L)) return false;
   return OpenIndex(a, 1, path, full, cached, std::move(maker));
@@ -1106,7 +1172,7 @@ bool Workspace::SET_INDEX_TO(int order, std::string_view name, KeyMaker maker) {
   if (a.order == order) a.order = 0;
   if (bare.empty()) return true;
   const std::string full = WithExtension(bare, ".IND");
-  return OpenIndex(a, order, platform::ResolveDosName(full), full, cached, std::move(maker));
+  return OpenIndex(a, order, platform::ResolveDosName(fs_, full), full, cached, std::move(maker));
 }
 
 bool Workspace::SET_ORDER_TO(int order) {

@@ -59,9 +59,9 @@
 #include "platform/clock.h"
 #include "platform/dbase/dbf_format.h"
 #include "platform/dbase/fatal_error.h"
-#include "platform/dbase/file_system.h"
 #include "platform/dbase/index_file.h"
 #include "platform/dbase/record_var.h"
+#include "platform/file_system.h"
 
 namespace zol::dbase {
 
@@ -92,7 +92,7 @@ struct PackHooks {
 
 class Workspace {
  public:
-  Workspace(FileSystem& fs, const platform::Clock& clock, FatalErrorHandler& halt);
+  Workspace(platform::FileSystem& fs, const platform::Clock& clock, FatalErrorHandler& halt);
   ~Workspace();  // closes all work areas
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
@@ -206,8 +206,8 @@ class Workspace {
   bool Fail(int number, std::string detail);
   bool FailFrom(const KitError& e) { return Fail(e.number, e.detail); }
   bool NeedOpen(const char* what);
-  bool ReadFailure(Area& a);
-  bool WriteFailure(Area& a, int err);
+  bool ReadFailure(Area& a, const platform::Status& s);
+  bool WriteFailure(Area& a, const platform::Status& s);
   DbfDate Today() const;
 
   bool LoadRecord(Area& a, int32_t record);
@@ -216,7 +216,7 @@ class Workspace {
   bool TakeKeys(Area& a);
   bool KeyFor(Area& a, int order, std::string* key);
   bool WriteDbfHeader(Area& a);
-  bool WriteDbfHeaderBytes(Area& a);  // no error report
+  platform::Status WriteDbfHeaderBytes(Area& a);  // no error report
   // The records the file really holds, at most its header's count.
   bool RecordsHeld(Area& a, int32_t* held);
   // Opens a file that holds fewer records than its header counts with those
@@ -245,7 +245,7 @@ class Workspace {
   // Cuts the area's file back to the records counted before the batch.
   bool DropBatchRecords(Area& a);
 
-  FileSystem& fs_;
+  platform::FileSystem& fs_;
   const platform::Clock& clock_;
   FatalErrorHandler& halt_;
   bool halt_on_error_ = true;

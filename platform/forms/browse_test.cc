@@ -9,7 +9,7 @@
 #include "fakes/fake_console.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 #include "platform/key_input.h"
 
 namespace zol::forms {
@@ -85,7 +85,7 @@ class BrowseTest : public ::testing::Test {
   fs::path old_cwd, dir;
   testing::FakeConsole fc;
   FormKit kit{fc.console};
-  dbase::PosixFileSystem files;
+  platform::PosixFileSystem files;
   testing::ThrowingHalt halt;
   std::unique_ptr<dbase::Workspace> ws;
   bool deleted = false;

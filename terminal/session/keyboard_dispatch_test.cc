@@ -251,6 +251,32 @@ TEST_F(KeysTest, PacketBackspaceGivesUpOnASilentTncAfterTwoSeconds) {
   EXPECT_EQ(RowText(1, 1, 4), "late");
 }
 
+TEST_F(KeysTest, PacketBackspaceOnALineThatTakesNothingErasesNothing) {
+  // The line refuses the byte 8 (a TNC switched off), or its device is gone:
+  // the TNC still has the character, so the screen keeps it, and a beep says
+  // the key did nothing.
+  for (bool device_gone : {false, true}) {
+    SCOPED_TRACE(device_gone ? "device gone" : "line refuses");
+    serial.send_ok = true;
+    serial.gone = false;
+    Start(OperatingMode::Packet, TrState::Duplex);
+    Keys("hi");
+    Passes(2);
+    ASSERT_EQ(serial.TakeSent(), "hi");
+    serial.send_ok = device_gone;
+    serial.gone = device_gone;
+    const int bells = Bells();
+    const int64_t t0 = clock.MonotonicMs();
+    Keys("\b");
+    EXPECT_EQ(RowText(18, 1, 3), "hi ");
+    EXPECT_EQ(z.ts.TypingCursor.Col, 3);
+    EXPECT_EQ(z.ts.SentCursor.Col, 2);
+    EXPECT_EQ(screen.CursorCol(), 3);
+    EXPECT_EQ(Bells(), bells + 1);
+    EXPECT_EQ(clock.MonotonicMs(), t0) << "no answer is waited for";
+  }
+}
+
 TEST_F(KeysTest, PacketBackspaceWhilePausedTakesBackTheUnsentCharacter) {
   Start(OperatingMode::Packet, TrState::Duplex);
   Keys("\x10");  // Ctrl-P

@@ -11,7 +11,7 @@
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "fakes/zol_fixture.h"
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/tool_hooks.h"
@@ -83,7 +83,7 @@ class CallListTest : public testing::InTempFolderTest, protected testing::ZolHar
   void Press(const std::string& bytes) { TypeSlowly(*this, bytes); }
   std::string StatusRowText() const { return screen.RowText(z.cfg.StatusLine); }
 
-  dbase::PosixFileSystem files_;
+  platform::PosixFileSystem files_;
   testing::ThrowingHalt halt_;
   std::unique_ptr<dbase::Workspace> ws_;
   testing::FakeTnc tnc{serial, clock};

@@ -7,8 +7,8 @@
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "fakes/zol_fixture.h"
-#include "platform/dbase/file_system.h"
 #include "platform/dbase/workspace.h"
+#include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/tool_hooks.h"
@@ -40,7 +40,7 @@ class LogbookHookTest : public testing::InTempFolderTest, protected testing::Zol
     InTempFolderTest::TearDown();
   }
 
-  dbase::PosixFileSystem files_;
+  platform::PosixFileSystem files_;
   testing::ThrowingHalt halt_;
   std::unique_ptr<dbase::Workspace> ws_;
 };

@@ -4,8 +4,8 @@
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "fakes/zol_fixture.h"
-#include "platform/dbase/file_system.h"
 #include "platform/dbase/workspace.h"
+#include "platform/file_system.h"
 #include "terminal/session/tool_hooks.h"
 
 namespace zol::terminal {
@@ -22,7 +22,7 @@ TEST_F(RadiogramHookTest, AltNShowsTheRadiogramsAndPutsTheTerminalBack) {
   EXPECT_EQ(screen.Image(), before);
   EXPECT_EQ(keys.Pending(), 0u);
 
-  dbase::PosixFileSystem files;
+  platform::PosixFileSystem files;
   testing::ThrowingHalt halt;
   dbase::Workspace ws(files, clock, halt);
   ws.SetSyncWrites(false);

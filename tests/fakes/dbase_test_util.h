@@ -95,7 +95,7 @@ class KitTest : public zol::testing::InTempFolderTest {
     return [this] { return p_.NAME; };
   }
 
-  PosixFileSystem files_;
+  platform::PosixFileSystem files_;
   zol::testing::FakeClock clock_{{2026, 3, 15, 14, 5, 0, 0}};
   zol::testing::ThrowingHalt halt_;
   std::unique_ptr<Workspace> ws_;

@@ -12,9 +12,9 @@
 // grow with zeros where an earlier write did not arrive); Sync makes the
 // file's bytes and size durable. Creating, renaming and removing names are
 // pending folder changes that reach the device in order (a journal), and all
-// of them with SyncFolder. Opening with kCreate empties an existing file in
-// place, as O_TRUNC does. One folder only: names are path texts. Tests only;
-// one thread.
+// of them with SyncFolder. Opening with kCreateOrEmpty empties an existing
+// file in place, as O_TRUNC does; closing is no step. One folder only: names
+// are path texts. Tests only; one thread.
 #pragma once
 
 #include <algorithm>
@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dbase/file_system.h"
+#include "platform/file_system.h"
 
 namespace zol::testing {
 
-class PowerLossFileSystem final : public dbase::FileSystem {
+class PowerLossFileSystem final : public platform::FileSystem {
  public:
   using Bytes = std::vector<uint8_t>;
   using Image = std::map<std::string, Bytes>;  // name -> bytes
@@ -103,57 +103,69 @@ class PowerLossFileSystem final : public dbase::FileSystem {
     return out;
   }
 
-  std::unique_ptr<dbase::File> Open(const std::filesystem::path& path, dbase::OpenMode mode,
-                                    int* err) override {
+  platform::Result<std::unique_ptr<platform::File>> Open(const std::filesystem::path& path,
+                                                         platform::OpenMode mode) override {
+    using platform::OpenMode;
+    using platform::Status;
     const std::string name = path.string();
     auto it = live_.find(name);
-    if (mode == dbase::OpenMode::kCreate) {
-      if (!Step()) {
-        if (err) *err = EIO;
-        return nullptr;
-      }
+    if (mode == OpenMode::kCreateNew && it != live_.end()) return Status::Errno(EEXIST);
+    if (mode == OpenMode::kCreateNew || mode == OpenMode::kCreateOrEmpty) {
+      if (!Step()) return Status::Errno(EIO);
       if (it != live_.end()) {
         it->second->Change(Op{true, 0, {}});
-        return std::make_unique<NodeFile>(it->second, this);
+        return FileOn(it->second, false);
       }
-      auto node = std::make_shared<Node>();
-      node->id = next_id_++;
-      live_[name] = node;
-      folder_ops_.push_back({FolderOp::kLink, name, {}, node});
-      return std::make_unique<NodeFile>(node, this);
+      return FileOn(Link(name), false);
     }
-    if (it == live_.end()) {
-      if (err) *err = ENOENT;
-      return nullptr;
-    }
-    return std::make_unique<NodeFile>(it->second, this);
+    if (it == live_.end()) return Status::Errno(ENOENT);
+    return FileOn(it->second, mode == OpenMode::kRead);
   }
-  bool Rename(const std::filesystem::path& from, const std::filesystem::path& to,
-              int* err) override {
+  platform::Result<platform::TemporaryFile> CreateTemporary(
+      const std::filesystem::path& target) override {
+    std::string name;
+    do {
+      name = "." + target.string() + "." + std::to_string(next_id_++);
+    } while (live_.count(name) > 0);
+    if (!Step()) return platform::Status::Errno(EIO);
+    return platform::TemporaryFile{*FileOn(Link(name), false), name};
+  }
+  platform::Status Rename(const std::filesystem::path& from,
+                          const std::filesystem::path& to) override {
     auto it = live_.find(from.string());
-    if (it == live_.end() || !Step()) {
-      if (err) *err = it == live_.end() ? ENOENT : EIO;
-      return false;
-    }
+    if (it == live_.end()) return platform::Status::Errno(ENOENT);
+    if (!Step()) return platform::Status::Errno(EIO);
     auto node = it->second;
     live_.erase(it);
     live_[to.string()] = node;
     folder_ops_.push_back({FolderOp::kRename, from.string(), to.string(), node});
-    return true;
+    return {};
   }
-  bool Remove(const std::filesystem::path& path) override {
+  platform::Status Remove(const std::filesystem::path& path) override {
     auto it = live_.find(path.string());
-    if (it == live_.end() || !Step()) return false;
+    if (it == live_.end()) return platform::Status::Errno(ENOENT);
+    if (!Step()) return platform::Status::Errno(EIO);
     live_.erase(it);
     folder_ops_.push_back({FolderOp::kUnlink, path.string(), {}, {}});
-    return true;
+    return {};
   }
-  bool Exists(const std::filesystem::path& path) override { return live_.count(path.string()) > 0; }
-  void SyncFolder(const std::filesystem::path&) override {
-    if (!Step()) return;
+  platform::FileKind Kind(const std::filesystem::path& path) override {
+    if (live_.count(path.string()) > 0) return platform::FileKind::kFile;
+    return path.empty() || path == "." ? platform::FileKind::kFolder : platform::FileKind::kMissing;
+  }
+  platform::Result<std::vector<std::string>> List(const std::filesystem::path& folder) override {
+    if (!folder.empty() && folder != ".") return platform::Status::Errno(ENOENT);
+    std::vector<std::string> names;
+    for (const auto& [name, node] : live_) names.push_back(name);
+    return names;
+  }
+  platform::Status SyncFolder(const std::filesystem::path&) override {
+    if (!Step()) return platform::Status::Errno(EIO);
     durable_ = live_;
     folder_ops_.clear();
+    return {};
   }
+  std::filesystem::path WriteTarget(const std::filesystem::path& path) override { return path; }
 
  private:
   struct Op {
@@ -190,47 +202,69 @@ class PowerLossFileSystem final : public dbase::FileSystem {
     int64_t from, to;
   };
 
-  class NodeFile final : public dbase::File {
+  class NodeFile final : public platform::File {
    public:
-    NodeFile(std::shared_ptr<Node> node, PowerLossFileSystem* owner)
-        : node_(std::move(node)), owner_(owner) {}
-    int64_t ReadAt(int64_t off, void* buf, size_t n) override {
+    NodeFile(std::shared_ptr<Node> node, PowerLossFileSystem* owner, bool read_only)
+        : node_(std::move(node)), owner_(owner), read_only_(read_only) {}
+    platform::Result<size_t> ReadAt(int64_t off, void* buf, size_t n) override {
       const Bytes& b = node_->live;
-      if (off < 0) return -1;
-      if (static_cast<size_t>(off) >= b.size()) return 0;
+      if (closed_) return platform::Status::Errno(EBADF);
+      if (off < 0) return platform::Status::Errno(EINVAL);
+      if (static_cast<size_t>(off) >= b.size()) return size_t{0};
       const size_t k = std::min(n, b.size() - static_cast<size_t>(off));
       std::memcpy(buf, b.data() + off, k);
-      return static_cast<int64_t>(k);
+      return k;
     }
-    bool WriteAt(int64_t off, const void* buf, size_t n) override {
-      if (!owner_->Step()) return Failed();
+    platform::Status WriteAt(int64_t off, const void* buf, size_t n) override {
+      if (closed_ || read_only_) return platform::Status::Errno(EBADF);
+      if (!owner_->Step()) return platform::Status::Errno(EIO);
       const auto* p = static_cast<const uint8_t*>(buf);
       node_->Change(Op{false, off, Bytes(p, p + n)});
-      return true;
+      return {};
     }
-    int64_t Size() override { return static_cast<int64_t>(node_->live.size()); }
-    bool Truncate(int64_t size) override {
-      if (!owner_->Step()) return Failed();
+    platform::Result<int64_t> Size() override {
+      if (closed_) return platform::Status::Errno(EBADF);
+      return static_cast<int64_t>(node_->live.size());
+    }
+    platform::Status Truncate(int64_t size) override {
+      if (closed_ || read_only_) return platform::Status::Errno(EBADF);
+      if (!owner_->Step()) return platform::Status::Errno(EIO);
       node_->Change(Op{true, size, {}});
-      return true;
+      return {};
     }
-    bool Sync() override {
-      if (!owner_->Step()) return Failed();
+    platform::Status Sync() override {
+      if (closed_) return platform::Status::Errno(EBADF);
+      if (!owner_->Step()) return platform::Status::Errno(EIO);
       node_->durable = node_->live;
       node_->pending.clear();
-      return true;
+      return {};
     }
-    int LastError() const override { return err_; }
+    platform::Status Close() override {
+      if (closed_) return platform::Status::Errno(EBADF);
+      closed_ = true;
+      return {};
+    }
 
    private:
-    bool Failed() {
-      err_ = EIO;
-      return false;
-    }
     std::shared_ptr<Node> node_;
     PowerLossFileSystem* owner_;
-    int err_ = 0;
+    bool read_only_;
+    bool closed_ = false;
   };
+
+  // A new name in the folder, for a new empty file.
+  std::shared_ptr<Node> Link(const std::string& name) {
+    auto node = std::make_shared<Node>();
+    node->id = next_id_++;
+    live_[name] = node;
+    folder_ops_.push_back({FolderOp::kLink, name, {}, node});
+    return node;
+  }
+  platform::Result<std::unique_ptr<platform::File>> FileOn(std::shared_ptr<Node> node,
+                                                           bool read_only) {
+    return std::unique_ptr<platform::File>(
+        std::make_unique<NodeFile>(std::move(node), this, read_only));
+  }
 
   // Counts a step; false once the cut is reached.
   bool Step() {

@@ -50,9 +50,9 @@
 #include "monkey/monkey_keyboard.h"
 #include "platform/console.h"
 #include "platform/dbase/dbf_format.h"
-#include "platform/dbase/file_system.h"
 #include "platform/dbase/workspace.h"
 #include "platform/display.h"
+#include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "platform/screen.h"
 #include "terminal/core/zol.h"
@@ -219,29 +219,38 @@ bool InsideFolder(const fs::path& folder, const fs::path& path) {
 // The kit's file layer for the monkey: the real files, but only inside the
 // test's folder. Anything else is refused as a denied access and noted; the
 // run then fails with it.
-class SandboxFileSystem final : public dbase::FileSystem {
+class SandboxFileSystem final : public platform::FileSystem {
  public:
   explicit SandboxFileSystem(fs::path folder) : folder_(std::move(folder)) {}
 
-  std::unique_ptr<dbase::File> Open(const fs::path& path, dbase::OpenMode mode, int* err) override {
-    if (!Allowed(path)) {
-      if (err) *err = EACCES;
-      return nullptr;
+  platform::Result<std::unique_ptr<platform::File>> Open(const fs::path& path,
+                                                         platform::OpenMode mode) override {
+    if (!Allowed(path)) return platform::Status::Errno(EACCES);
+    return real_.Open(path, mode);
+  }
+  platform::Result<platform::TemporaryFile> CreateTemporary(const fs::path& target) override {
+    if (!Allowed(target)) return platform::Status::Errno(EACCES);
+    return real_.CreateTemporary(target);
+  }
+  platform::Status Rename(const fs::path& from, const fs::path& to) override {
+    if (!Allowed(from) || !Allowed(to)) return platform::Status::Errno(EACCES);
+    return real_.Rename(from, to);
+  }
+  platform::Status Remove(const fs::path& path) override {
+    if (!Allowed(path)) return platform::Status::Errno(EACCES);
+    return real_.Remove(path);
+  }
+  platform::FileKind Kind(const fs::path& path) override { return real_.Kind(path); }
+  platform::Result<std::vector<std::string>> List(const fs::path& folder) override {
+    return real_.List(folder);
+  }
+  platform::Status SyncFolder(const fs::path& folder) override {
+    if (!Allowed(folder.empty() ? fs::path(".") : folder)) {
+      return platform::Status::Errno(EACCES);
     }
-    return real_.Open(path, mode, err);
+    return real_.SyncFolder(folder);
   }
-  bool Rename(const fs::path& from, const fs::path& to, int* err) override {
-    if (!Allowed(from) || !Allowed(to)) {
-      if (err) *err = EACCES;
-      return false;
-    }
-    return real_.Rename(from, to, err);
-  }
-  bool Remove(const fs::path& path) override { return Allowed(path) && real_.Remove(path); }
-  bool Exists(const fs::path& path) override { return real_.Exists(path); }
-  void SyncFolder(const fs::path& folder) override {
-    if (Allowed(folder)) real_.SyncFolder(folder);
-  }
+  fs::path WriteTarget(const fs::path& path) override { return real_.WriteTarget(path); }
 
   // The paths refused so far.
   const std::vector<std::string>& Refused() const { return refused_; }
@@ -254,7 +263,7 @@ class SandboxFileSystem final : public dbase::FileSystem {
   }
 
   fs::path folder_;
-  dbase::PosixFileSystem real_;
+  platform::PosixFileSystem real_;
   std::vector<std::string> refused_;
 };
 
