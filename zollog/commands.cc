@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -204,36 +202,10 @@ std::string CreatedTimestamp(int64_t utc) {
   return buf;
 }
 
-// Writes `bytes` as the whole of `path`: beside it first, then renamed over
-// it, so that a failure leaves what was there.
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* why) {
-  const fs::path target(path);
-  const fs::path tmp = target.parent_path() / (target.filename().string() + ".zollog-tmp");
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      *why = "cannot write " + path;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    *why = "cannot write " + path + ": " + ec.message();
-    return false;
-  }
-  return true;
-}
-
 std::optional<DecodedLogbook> ReadLogbook(const Station& s, Environment& env, bool must_exist,
                                           int* status) {
   std::string why;
-  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, false, env.clock, &why);
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, false, env.files, env.clock, &why);
   if (!snap) {
     env.err << kProgram << ": " << why << "\n";
     *status = kExitUsage;
@@ -346,9 +318,10 @@ int RunExport(const Options& o, Environment& env) {
       return kExitUsage;
     }
   } else {
-    std::string why;
-    if (!WriteWholeFile(o.output, text, &why)) {
-      env.err << kProgram << ": " << why << "\n";
+    // Written beside and renamed into place: a failure leaves what was there.
+    if (const platform::Status st = platform::ReplaceWholeFile(env.files, o.output, text);
+        !st.Ok()) {
+      env.err << kProgram << ": cannot write " << o.output_shown << ": " << st.Text() << "\n";
       return kExitUsage;
     }
   }
@@ -364,16 +337,13 @@ int RunImport(const Options& o, Environment& env) {
   std::optional<TimeBasis> basis = BasisOf(o, s, env, &status);
   if (!basis) return status;
 
-  std::ifstream in(o.input, std::ios::binary);
-  if (!in) {
-    env.err << kProgram << ": cannot open " << o.input_shown << "\n";
+  platform::Result<std::string> read = platform::ReadWholeFile(env.files, o.input);
+  if (!read.Ok()) {
+    env.err << kProgram << ": cannot read " << o.input_shown << ": " << read.GetStatus().Text()
+            << "\n";
     return kExitUsage;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    env.err << kProgram << ": cannot read " << o.input_shown << "\n";
-    return kExitUsage;
-  }
+  const std::string text = std::move(*read);
   AdifFile file;
   if (LooksLikeAdx(text)) {
     std::string why;
@@ -465,7 +435,7 @@ int RunImport(const Options& o, Environment& env) {
 int RunCheck(const Options&, Environment& env) {
   const Station s = LoadStation(env);
   std::string why;
-  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, true, env.clock, &why);
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, true, env.files, env.clock, &why);
   if (!snap) {
     env.err << kProgram << ": " << why << "\n";
     return kExitUsage;
@@ -496,7 +466,7 @@ int RunReindex(const Options&, Environment& env) {
   int status = kExitDone;
   std::optional<platform::StationLock> lock = TakeLock(env, &status);
   if (!lock) return status;
-  if (!platform::DosFileExists(s.names.dbf)) {
+  if (!platform::DosFileExists(env.files, s.names.dbf)) {
     env.err << kProgram << ": there is no logbook " << s.names.dbf << " in "
             << fs::current_path().string() << "\n";
     return kExitUsage;
