@@ -233,11 +233,13 @@ TEST_F(KeysTest, PacketBackspaceOnALineThatTakesNothingErasesNothing) {
     serial.gone = device_gone;
     const int bells = Bells();
     const int64_t t0 = clock.MonotonicMs();
+    const int cursor_col = screen.CursorCol(), cursor_row = screen.CursorRow();
     Keys("\b");
     EXPECT_EQ(RowFrom(18, 1, 3), "hi ");
     EXPECT_EQ(z.ts.TypingCursor.Col, 3);
     EXPECT_EQ(z.ts.SentCursor.Col, 2);
-    EXPECT_EQ(screen.CursorCol(), 3);
+    EXPECT_EQ(screen.CursorCol(), cursor_col);  // the cursor stays
+    EXPECT_EQ(screen.CursorRow(), cursor_row);
     EXPECT_EQ(Bells(), bells + 1);
     EXPECT_EQ(clock.MonotonicMs(), t0) << "no answer is waited for";
   }
@@ -567,9 +569,10 @@ TEST_F(KeysTest, AmtorPlusQuestionMarkSentReturnsToReceive) {
 
 TEST_F(KeysTest, AmtorPlusQuestionMarkReceivedHandsOver) {
   Start(OperatingMode::Amtor, TrState::Receive);
-  serial.Receive("+x? +?");
-  Passes(5);
+  serial.Receive("+x? ");
+  Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
+  serial.Receive("+?");
   Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Transmit);
   Start(OperatingMode::Ascii, TrState::Receive);

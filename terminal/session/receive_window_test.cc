@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
+#include "platform/receive_ring.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/transmit.h"
 
@@ -213,15 +216,15 @@ TEST_F(ReceiveTest, ControlCharactersShowAsGlyphsOrActAndTheHistoryKeepsThemAll)
 
 // --- The receive pump ---------------------------------------------------------------
 
-TEST_F(ReceiveTest, ThePumpMovesOneCharacterPerCall) {
+TEST_F(ReceiveTest, ThePumpMovesEverythingWaitingInOnePass) {
   serial.Receive("xyz");
   ReceivePump(z);
-  EXPECT_EQ(Row(1).substr(0, 3), "x  ");
-  ReceivePump(z);
-  ReceivePump(z);
-  ReceivePump(z);  // nothing waits: nothing happens
   EXPECT_EQ(Row(1).substr(0, 4), "xyz ");
   EXPECT_EQ(z.ts.LastReceivedChar, 'z');
+  EXPECT_FALSE(serial.ReceiveAvailable());
+  ReceivePump(z);  // nothing waits: nothing happens
+  EXPECT_EQ(Row(1).substr(0, 4), "xyz ");
+  EXPECT_EQ(z.ts.ReceiveCursor.Col, 4);
 }
 
 TEST_F(ReceiveTest, AmtorOverNeedsThePlusRightBeforeTheQuestionMark) {
@@ -235,6 +238,130 @@ TEST_F(ReceiveTest, AmtorOverNeedsThePlusRightBeforeTheQuestionMark) {
     serial.Receive(text);
     while (serial.ReceiveAvailable()) ReceivePump(z);
     EXPECT_EQ(z.ts.Tr == TrState::Transmit, hands_over) << text;
+  }
+}
+
+TEST_F(ReceiveTest, TheAmtorOverInsideAPassLeavesTheRestForTheTransmitSide) {
+  z.ts.Mode = OperatingMode::Amtor;
+  z.ts.Tr = TrState::Receive;
+  z.ts.LastReceivedChar = ' ';
+  serial.Receive("ab+?cd");
+  ReceivePump(z);
+  EXPECT_EQ(z.ts.Tr, TrState::Transmit);
+  EXPECT_EQ(Row(1).substr(0, 6), "ab+?  ");
+  EXPECT_EQ(z.ts.LastReceivedChar, '?');
+  ASSERT_TRUE(serial.ReceiveAvailable());
+  EXPECT_EQ(serial.ReceiveByte(), 'c');  // what follows the over is still in the ring
+  EXPECT_EQ(serial.ReceiveByte(), 'd');
+
+  // The "+" ending one pass and the "?" starting the next are an over too.
+  z.ts.Tr = TrState::Receive;
+  serial.Receive("x+");
+  ReceivePump(z);
+  EXPECT_EQ(z.ts.Tr, TrState::Receive);
+  serial.Receive("?");
+  ReceivePump(z);
+  EXPECT_EQ(z.ts.Tr, TrState::Transmit);
+}
+
+TEST_F(ReceiveTest, ACwBlankInsideAPassLetsTheSpeedReportReadTheRingItself) {
+  z.ts.Mode = OperatingMode::Cw;
+  z.ts.Tr = TrState::Receive;
+  // The TNC answers Ctrl-C R with its report; the text after the blank was
+  // already waiting, and the report's reading takes it, as it always has.
+  serial.responder = [this](uint8_t b) {
+    if (b == 'R') serial.Receive("-xxx25-");
+  };
+  serial.Receive("ab cd");
+  ReceivePump(z);
+  EXPECT_EQ(serial.TakeSent(), "\x03R");
+  EXPECT_EQ(z.ts.CwRcvSpeedText, "25");
+  EXPECT_EQ(Row(1).substr(0, 5), "ab   ");
+  EXPECT_EQ(History(0), "ab ");
+  EXPECT_FALSE(serial.ReceiveAvailable());
+}
+
+// A second terminal with the fixture's configuration: the byte-by-byte way
+// (ShowReceivedChar, then the over rule) runs on one, the pump on the other.
+struct SecondTerminal : testing::ZolHarness {
+  explicit SecondTerminal(const Zol& like) {
+    z.cfg = like.cfg;
+    z.derived = like.derived;
+    z.ts = like.ts;
+    z.scrollback = like.scrollback;
+    screen.Restore(like.screen.Image());
+    screen.SetTextAttr(like.screen.TextAttr());
+    screen.GotoXY(like.screen.CursorCol(), like.screen.CursorRow());
+  }
+};
+
+void ExpectSameTerminal(const Zol& a, const Zol& b) {
+  ASSERT_EQ(a.screen.Image(), b.screen.Image());
+  EXPECT_EQ(a.screen.CursorCol(), b.screen.CursorCol());
+  EXPECT_EQ(a.screen.CursorRow(), b.screen.CursorRow());
+  EXPECT_EQ(a.screen.TextAttr(), b.screen.TextAttr());
+  EXPECT_EQ(a.ts.ReceiveCursor.Col, b.ts.ReceiveCursor.Col);
+  EXPECT_EQ(a.ts.ReceiveCursor.Row, b.ts.ReceiveCursor.Row);
+  EXPECT_EQ(a.ts.LastReceivedChar, b.ts.LastReceivedChar);
+  ASSERT_EQ(a.scrollback.CurrentIndex(), b.scrollback.CurrentIndex());
+  for (int i = 0; i < ScrollBack::kLines; ++i)
+    ASSERT_EQ(a.scrollback.Line(i), b.scrollback.Line(i));
+}
+
+TEST_F(ReceiveTest, ThePumpShowsAFloodExactlyAsByteByByte) {
+  // Text from the air in pieces of every size: words, long runs without a
+  // blank, line ends, line feeds, bells, backspaces, NULs, the over "+?" and
+  // bytes above 127; the pieces wrap round the ring's end.
+  std::mt19937 rng(2024);
+  auto random_byte = [&]() -> uint8_t {
+    const unsigned r = rng() % 100;
+    if (r < 55) return static_cast<uint8_t>('a' + rng() % 26);
+    if (r < 70) return ' ';
+    if (r < 73) return '\r';
+    if (r < 75) return '\n';
+    if (r < 80) return r % 2 ? '+' : '?';
+    if (r < 82) return static_cast<uint8_t>(std::array<int, 4>{0, 7, 8, 9}[rng() % 4]);
+    if (r < 90) return static_cast<uint8_t>(128 + rng() % 128);
+    return static_cast<uint8_t>('!' + rng() % 90);
+  };
+  for (OperatingMode m :
+       {OperatingMode::Ascii, OperatingMode::Rtty, OperatingMode::Amtor, OperatingMode::Packet}) {
+    SCOPED_TRACE(static_cast<int>(m));
+    z.ts.Mode = m;
+    z.ts.Tr = m == OperatingMode::Packet ? TrState::Duplex : TrState::Receive;
+    ResetScreen(z);
+    SecondTerminal one(z);
+    int overs = 0, reference_overs = 0;
+    for (int piece = 0; piece < 400; ++piece) {
+      std::string bytes;
+      const size_t size = rng() % 3 == 0 ? 1 + rng() % 8 : 1 + rng() % 3000;
+      while (bytes.size() < size) bytes.push_back(static_cast<char>(random_byte()));
+      if (rng() % 4 == 0) bytes.insert(rng() % bytes.size(), std::string(100, 'L'));
+      bytes.resize(std::min(bytes.size(), platform::ReceiveRing::kCapacity));
+
+      for (char ch : bytes) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        ShowReceivedChar(one.z, c);
+        if (m == OperatingMode::Amtor && one.z.ts.LastReceivedChar == '+' && c == '?') {
+          ++reference_overs;
+        }
+        one.z.ts.LastReceivedChar = c;
+      }
+      serial.Receive(bytes);
+      while (serial.ReceiveAvailable()) {
+        ReceivePump(z);
+        if (z.ts.Tr == TrState::Transmit) {
+          ++overs;
+          z.ts.Tr = TrState::Receive;  // the over seen; go on receiving
+        }
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTerminal(one.z, z)) << "piece " << piece;
+    }
+    EXPECT_EQ(overs, reference_overs);
+    if (m == OperatingMode::Amtor) {
+      EXPECT_GT(overs, 0);
+    }
+    EXPECT_EQ(screen.TakeBells(), one.screen.TakeBells());
   }
 }
 

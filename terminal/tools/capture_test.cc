@@ -45,6 +45,18 @@ TEST_F(CaptureTest, AltCCapturesEndedLinesUntilAltCAgain) {
   EXPECT_EQ(Slurp("CAPTURE.TMP"), captured);
 }
 
+TEST_F(CaptureTest, LinesThatEndOrBeginBetweenTwoPassesAreCapturedWhole) {
+  clock.After(1, [&] { keys.Key(13); });
+  Run(scan::kAltC);
+  ASSERT_TRUE(z.ts.CaptureOn);
+  for (const char* piece : {"one\rtw", "o\r", "\nthree\r", "four"}) {
+    serial.Receive(piece);
+    ReceivePump(z);
+  }
+  Run(scan::kAltC);
+  EXPECT_EQ(Slurp("CAPTURE.TMP"), "one\r\ntwo\r\nthree\r\nfour\r\n");
+}
+
 TEST_F(CaptureTest, OpeningAgainWithTheDefaultNameOverwrites) {
   Run(scan::kAltC, "\r");
   Receive("first run\r");
