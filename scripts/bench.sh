@@ -2,7 +2,8 @@
 # Runs every benchmark on a Release build (build-bench/): the database kit,
 # ZOL's memory with a 1,000,000-contact logbook, the terminal display's
 # output, the serial port and ZOL idle, the receive flood against picocom,
-# and the stall count over many floods. Figures only; nothing here is a test.
+# the stall count over many floods, and ZOL's CPU while the serial device
+# is gone. Figures only; nothing here is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,3 +26,5 @@ echo "== receive flood"
 ZOL_BENCH_BUILD=build-bench bash scripts/bench_terminal.sh
 echo "== receive stalls"
 python3 bench/flood_stalls.py --zol build-bench/bin/zol --floods 21
+echo "== zol with the serial device gone"
+python3 bench/line_loss_cpu.py --bin build-bench/bin

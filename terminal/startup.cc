@@ -1,5 +1,7 @@
 #include "terminal/startup.h"
 
+#include <algorithm>
+
 #include "config/clamp_config.h"
 #include "config/colours.h"
 #include "config/config_file.h"
@@ -13,6 +15,7 @@
 #include "terminal/session/receive_window.h"
 #include "terminal/session/transmit.h"
 #include "terminal/tnc/clock_zone.h"
+#include "terminal/tnc/line_watch.h"
 #include "terminal/tnc/tnc_interface.h"
 #include "terminal/tools/message_buffers.h"
 
@@ -35,7 +38,9 @@ void ClearInStartColours(Zol& z) {
 // Text received while a tool or the start-up ran is dealt with by the pumps;
 // a pass is idle when nothing waits on either side.
 bool TransmitSideHasWork(const Zol& z) {
-  if (z.ts.Tr == TrState::Receive) return false;
+  // With the device gone the transmit side holds everything: the main loop
+  // sleeps until the next attempt to open it again.
+  if (z.ts.Tr == TrState::Receive || z.serial.DeviceGone()) return false;
   // Paused holds the text only in PACKET; elsewhere the pause switches to
   // receive, and AUTO T/R may switch straight back to sending.
   const bool held = z.ts.Paused && z.ts.Mode == OperatingMode::Packet;
@@ -147,6 +152,7 @@ std::optional<int> StartUp(Zol& z) {
 }
 
 bool MainLoopPass(Zol& z) {
+  WatchLine(z);
   // While transmitting the receive pump does not run: received bytes wait
   // for the echo wait or the return to receive, and are no work of a pass.
   const bool received = z.ts.Tr != TrState::Transmit && z.serial.ReceiveAvailable();
@@ -171,7 +177,8 @@ bool MainLoopPass(Zol& z) {
 
 int IdleWaitMs(const Zol& z) {
   const platform::DateTime now = z.clock.Now();
-  return 60000 - (now.second * 1000 + now.hundredths * 10) + 5;
+  const int minute = 60000 - (now.second * 1000 + now.hundredths * 10) + 5;
+  return std::min(minute, LineWatchWaitMs(z));
 }
 
 void MainLoop(Zol& z) {
@@ -188,7 +195,13 @@ int ShutDown(Zol& z) {
   }
   if (z.ts.CaptureOn) CloseCapture(z);
   if (z.tnc_ready) {
-    RestoreTncInterface(z);
+    if (z.serial.DeviceGone()) {
+      // Nothing to send the exit settings to.
+      z.exit_messages.push_back(std::string(z.cfg.TransmitPort == 2 ? "COM2" : "COM1") +
+                                " was gone at the end: the TNC did not get ZOL's exit settings.");
+    } else {
+      RestoreTncInterface(z);
+    }
     z.tnc_ready = false;
   }
   z.serial.ClosePort();

@@ -25,7 +25,9 @@ inline constexpr const char* kTitleLine =
 std::optional<int> StartUp(Zol& z);
 // Runs passes until the operator has confirmed the exit.
 void MainLoop(Zol& z);
-// Brings ZOL down in order; returns the exit code (0).
+// Brings ZOL down in order; returns the exit code (0). With the TNC's device
+// gone the exit settings are skipped (nothing would take them) and a line
+// for the user says so.
 int ShutDown(Zol& z);
 
 // The start-up step that loads ZOL.CFG and ZOL.IMG. Returns false when

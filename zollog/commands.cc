@@ -203,18 +203,10 @@ std::string CreatedTimestamp(int64_t utc) {
   return buf;
 }
 
-// Writes `bytes` as the whole of `path`, or leaves what was there.
-bool WriteWholeFile(Environment& env, const std::string& path, const std::string& bytes,
-                    std::string* why) {
-  const platform::Status s = platform::ReplaceWholeFile(env.files, path, bytes);
-  if (!s.Ok()) *why = "cannot write " + path + ": " + s.Text();
-  return s.Ok();
-}
-
 std::optional<DecodedLogbook> ReadLogbook(const Station& s, Environment& env, bool must_exist,
                                           int* status) {
   std::string why;
-  std::optional<LogbookSnapshot> snap = ReadSnapshot(env.files, s.names, false, env.clock, &why);
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, false, env.files, env.clock, &why);
   if (!snap) {
     env.err << kProgram << ": " << why << "\n";
     *status = kExitUsage;
@@ -327,9 +319,10 @@ int RunExport(const Options& o, Environment& env) {
       return kExitUsage;
     }
   } else {
-    std::string why;
-    if (!WriteWholeFile(env, o.output, text, &why)) {
-      env.err << kProgram << ": " << why << "\n";
+    // Written beside and renamed into place: a failure leaves what was there.
+    if (const platform::Status st = platform::ReplaceWholeFile(env.files, o.output, text);
+        !st.Ok()) {
+      env.err << kProgram << ": cannot write " << o.output_shown << ": " << st.Text() << "\n";
       return kExitUsage;
     }
   }
@@ -347,9 +340,8 @@ int RunImport(const Options& o, Environment& env) {
 
   platform::Result<std::string> read = platform::ReadWholeFile(env.files, o.input);
   if (!read.Ok()) {
-    const bool there = env.files.Kind(o.input) == platform::FileKind::kFile;
-    env.err << kProgram << (there ? ": cannot read " : ": cannot open ") << o.input_shown << ": "
-            << read.GetStatus().Text() << "\n";
+    env.err << kProgram << ": cannot read " << o.input_shown << ": " << read.GetStatus().Text()
+            << "\n";
     return kExitUsage;
   }
   const std::string text = std::move(*read);
@@ -444,7 +436,7 @@ int RunImport(const Options& o, Environment& env) {
 int RunCheck(const Options&, Environment& env) {
   const Station s = LoadStation(env);
   std::string why;
-  std::optional<LogbookSnapshot> snap = ReadSnapshot(env.files, s.names, true, env.clock, &why);
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, true, env.files, env.clock, &why);
   if (!snap) {
     env.err << kProgram << ": " << why << "\n";
     return kExitUsage;

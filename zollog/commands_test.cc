@@ -401,7 +401,8 @@ TEST_F(ZollogTest, InputAndOutputErrors) {
   };
   WriteBytes(dir_ / "broken.adx", "<?xml version=\"1.0\"?><ADX><RECORDS><RECORD><CALL>W1AW");
   const Case cases[] = {
-      {{"import", (dir_ / "missing.adi").string(), "--stored-utc"}, "zollog: cannot open "},
+      {{"import", (dir_ / "missing.adi").string(), "--stored-utc"},
+       "missing.adi: No such file or directory"},
       {{"import", (dir_ / "broken.adx").string(), "--stored-utc"},
        "is not a well-formed ADX file: byte 53: element CALL not closed"},
       {{"export", "--stored-utc", "-o", (dir_ / "no" / "such" / "x.adi").string()},

@@ -87,7 +87,7 @@ std::string Hhmm(const Minute& m) {
 
 // MM/DD/YYYY: the date text the kit stores with its century.
 std::string KitDateText(const Minute& m) {
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m.month, m.day, m.year);
   return buf;
 }
@@ -336,6 +336,11 @@ ImportedContact ImportContact(const AdifRecord& r, const TimeBasis& basis) {
   utc.hour = time->hour;
   utc.minute = time->minute;
   const Minute stored = basis.ToStored(utc);
+  if (stored.year > 9999) {
+    out.reason = "QSO_DATE " + QuotedRaw(*r.Find("QSO_DATE")) + " lies past the year 9999";
+    out.warnings.clear();
+    return out;
+  }
   log.DATE = KitDateText(stored);
   char hhmm[8];
   std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", stored.hour, stored.minute);

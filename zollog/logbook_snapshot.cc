@@ -19,11 +19,11 @@ constexpr size_t kQslRcvdField = 11;
 
 bool ReadFile(platform::FileSystem& files, const std::string& dos_name, SnapshotFile* out,
               std::string* why) {
-  const std::filesystem::path path = platform::ResolveDosName(files, dos_name);
-  out->exists = files.Exists(path);
+  out->exists = platform::DosFileExists(files, dos_name);
   out->bytes.clear();
   if (!out->exists) return true;
-  platform::Result<std::string> bytes = platform::ReadWholeFile(files, path);
+  platform::Result<std::string> bytes =
+      platform::ReadWholeFile(files, platform::ResolveDosName(files, dos_name));
   if (!bytes.Ok()) {
     *why = "cannot read " + dos_name + ": " + bytes.GetStatus().Text();
     return false;
@@ -72,8 +72,8 @@ LogbookNames NamesOf(std::string_view log_path_file) {
   return n;
 }
 
-std::optional<LogbookSnapshot> ReadSnapshot(platform::FileSystem& files, const LogbookNames& names,
-                                            bool indexes, platform::Clock& clock,
+std::optional<LogbookSnapshot> ReadSnapshot(const LogbookNames& names, bool indexes,
+                                            platform::FileSystem& files, platform::Clock& clock,
                                             std::string* why) {
   LogbookSnapshot first;
   if (!ReadAll(files, names, indexes, &first, why)) return std::nullopt;

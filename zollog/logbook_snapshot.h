@@ -8,7 +8,8 @@
 // what is decoded from it is then what ZOL had at one moment.
 //
 // Used by export, by import (its duplicate check) and by check. The files
-// are found by their DOS names in the current folder. Main thread only.
+// are found by their DOS names in the current folder, through the file
+// service. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +46,9 @@ struct LogbookSnapshot {
 // readings in a row agree, waiting a little between tries (on `clock`).
 // Nothing, with the reason, when a file cannot be read or the files kept
 // changing.
-std::optional<LogbookSnapshot> ReadSnapshot(platform::FileSystem& files, const LogbookNames& names,
-                                            bool indexes, platform::Clock& clock, std::string* why);
+std::optional<LogbookSnapshot> ReadSnapshot(const LogbookNames& names, bool indexes,
+                                            platform::FileSystem& files, platform::Clock& clock,
+                                            std::string* why);
 
 // The data file decoded: its layout, and the records it holds (the header's
 // count, or fewer when the file ends before them).

@@ -47,6 +47,13 @@ struct CaptureFile {
   std::string Name;  // as the operator gave it, for the error texts
 };
 
+// The watch over the serial line (tnc/line_watch.h).
+struct LineWatchState {
+  bool lost = false;           // the TNC's device has gone and is not back yet
+  int64_t next_check_ms = 0;   // when the device node is looked at next
+  int64_t next_reopen_ms = 0;  // when a lost device is tried again
+};
+
 struct Zol {
   // `db` works on `files`.
   Zol(platform::Console& console_in, platform::SerialPort& serial_in,
@@ -108,6 +115,7 @@ struct Zol {
   std::vector<std::string> exit_messages;
   bool time_zone_applied = false;  // the clock carries the time-zone shift
   bool tnc_ready = false;          // the port is open and the TNC set up
+  LineWatchState line;
 };
 
 }  // namespace zol::terminal

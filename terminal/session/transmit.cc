@@ -89,16 +89,21 @@ void RunTurnOffCountdown(Zol& z) {
 }
 
 // PACKET: the TNC has had every character already, so Backspace goes to it as
-// the byte 8, and its answer to it is taken from the ring.
+// the byte 8, and its answer to it is taken from the ring. A line that does
+// not take the byte erases nothing: the screen keeps showing what the TNC
+// has, and a beep says the key did nothing.
 void ErasePacketChar(Zol& z) {
   TerminalState& ts = z.ts;
+  if (!z.serial.SendByte(kBackspace)) {
+    z.screen.WriteChar(kBel);
+    return;
+  }
   SelectRegionColours(z, ScreenRegion::Xmt);
   if (ts.SentCursor.Col >= 1) PutCellGlyph(z.screen, ts.SentCursor.Col, ts.SentCursor.Row, ' ');
   ts.SentCursor.Col = std::max(ts.SentCursor.Col - 1, 0);
   --ts.TypingCursor.Col;
   PutCellGlyph(z.screen, ts.TypingCursor.Col, ts.TypingCursor.Row, ' ');
   CursorToCell(z.screen, ts.TypingCursor.Col, ts.TypingCursor.Row);
-  z.serial.SendByte(kBackspace);
   const int64_t start = z.clock.MonotonicMs();
   while (!z.serial.ReceiveAvailable()) {
     const int64_t left = kPacketBackspaceWaitMs - (z.clock.MonotonicMs() - start);
@@ -221,6 +226,9 @@ void EraseChar(Zol& z) {
 
 void TransmitPump(Zol& z) {
   TerminalState& ts = z.ts;
+  // With the TNC's device gone everything waits, the type-ahead included,
+  // until the line is back (tnc/line_watch.h).
+  if (z.serial.DeviceGone()) return;
   if (!ts.TxKeyed && KeysTransmitter(ts.Mode)) {
     KeyTransmitter(z);
     RepaintStatusLine(z);
@@ -287,8 +295,9 @@ void SendCharWithEcho(Zol& z, uint8_t c) {
     PollKeyboard(z);
     if (z.serial.ReceiveAvailable()) {
       if (z.serial.ReceiveByte() == c) return;  // the echo; anything else is dropped
-    } else if (ts.StopWait || ts.Tr == TrState::Receive || ts.Mode != mode || ts.ExitRequested) {
-      return;
+    } else if (ts.StopWait || ts.Tr == TrState::Receive || ts.Mode != mode || ts.ExitRequested ||
+               z.serial.DeviceGone()) {
+      return;  // no echo will come
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "terminal/core/regions.h"
 #include "terminal/core/screen_cells.h"
 #include "terminal/tnc/clock_zone.h"
+#include "terminal/tnc/line_watch.h"
 #include "terminal/tnc/modes.h"
 #include "terminal/tnc/tnc_channel.h"
 
@@ -80,13 +81,10 @@ void UseCwSpeed(Zol& z, int wpm) {
   RepaintStatusLine(z);
 }
 
-}  // namespace
-
-void RepaintStatusLine(Zol& z) {
+// The mode, its settings and the transmit/receive state: columns 1-65.
+void PaintModeFields(Zol& z) {
   platform::TextScreen& screen = z.screen;
   const int row = z.cfg.StatusLine;
-  SelectRegionColours(z, ScreenRegion::Status);
-  ClearRowFrom(screen, 1, row);
   switch (z.ts.Mode) {
     case OperatingMode::Cw:
       WriteCellsAt(screen, 1, row, "CW      xmt,      rcv ");
@@ -116,6 +114,21 @@ void RepaintStatusLine(Zol& z) {
     WriteCellsAt(screen, kTrStateCol + static_cast<int>(tr.size()), row,
                  z.ts.AutoTR ? "AUTO T/R " : "MAN  T/R ");
   }
+}
+
+}  // namespace
+
+void RepaintStatusLine(Zol& z) {
+  platform::TextScreen& screen = z.screen;
+  const int row = z.cfg.StatusLine;
+  SelectRegionColours(z, ScreenRegion::Status);
+  ClearRowFrom(screen, 1, row);
+  if (LineLost(z)) {
+    // The notice stands in for the mode's fields until the line is back.
+    WriteCellsAt(screen, 1, row, LineLostText(z));
+  } else {
+    PaintModeFields(z);
+  }
   PaintClockField(z);
 
   const int aux = z.cfg.AuxLine;
@@ -134,12 +147,14 @@ void PaintClockField(Zol& z) {
 }
 
 void PaintCwXmtSpeed(Zol& z) {
+  if (LineLost(z)) return;  // the notice covers the field
   SelectRegionColours(z, ScreenRegion::Status);
   WriteCellsAt(z.screen, kCwXmtSpeedCol, z.cfg.StatusLine, RightAligned(z.ts.CwXmtSpeedText, 2));
   PutCursorAtReceiveCursor(z);
 }
 
 void PaintCwRcvSpeed(Zol& z) {
+  if (LineLost(z)) return;  // the notice covers the field
   SelectRegionColours(z, ScreenRegion::Status);
   WriteCellsAt(z.screen, kCwRcvSpeedCol, z.cfg.StatusLine, RightAligned(z.ts.CwRcvSpeedText, 2));
   PutCursorAtReceiveCursor(z);

@@ -33,7 +33,7 @@ int ReplyLimitMs(const Zol& z) {
 bool AwaitByte(Zol& z, int64_t deadline_ms) {
   while (!z.serial.ReceiveAvailable()) {
     const int64_t now = z.clock.MonotonicMs();
-    if (now >= deadline_ms) return false;
+    if (now >= deadline_ms || z.serial.DeviceGone()) return false;
     const int slice = static_cast<int>(std::min<int64_t>(deadline_ms - now, kWaitSliceMs));
     z.console.WaitForEvent(slice);
     if (!z.serial.ReceiveAvailable() && z.clock.MonotonicMs() == now) {
@@ -46,6 +46,8 @@ bool AwaitByte(Zol& z, int64_t deadline_ms) {
 // Writes "TNC not answering" over the status row in the Status colours for a
 // moment, then puts the row, the colours and the cursor back as they were.
 void ShowNotAnswering(Zol& z) {
+  // With the device gone the status row already says why, until it is back.
+  if (z.serial.DeviceGone()) return;
   ++z.channel.notices_shown;
   const int row = z.cfg.StatusLine;
   if (!IsScreenRow(row)) return;

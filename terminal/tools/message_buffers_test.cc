@@ -114,10 +114,10 @@ TEST_F(MessageFileTest, F5ShowsTheBuffersAndStoresEditsTrimmed) {
   // Alt-4 types only the text between the blanks.
   Run(scan::kAlt1 + 3);
   EXPECT_EQ(z.typeahead.Count(), 4);
-  EXPECT_EQ(RowText(z.cfg.XmtStartLine, 1, 5), "QRZ? ");
+  EXPECT_EQ(RowFrom(z.cfg.XmtStartLine, 1, 5), "QRZ? ");
   keys.Extended(scan::kAlt0);
   PollKeyboard(z);
-  EXPECT_EQ(RowText(z.cfg.XmtStartLine, 1, 10), "QRZ?CQ CQ ");
+  EXPECT_EQ(RowFrom(z.cfg.XmtStartLine, 1, 10), "QRZ?CQ CQ ");
 }
 
 TEST_F(MessageFileTest, F5WithNoFileShowsNoNameAndEmptyFields) {
@@ -151,7 +151,7 @@ TEST_F(MessageFileTest, ShiftF5WritesTheBuffersUnderTheNameGiven) {
   EXPECT_EQ(Trim(snapshot), "Message File (or ?) MESSAGE.");
   EXPECT_EQ(Slurp("qso.msg"), "\r\nsecond\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
   EXPECT_EQ(z.message_file, "qso.msg");
-  EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 19), "Msgs:       qso.msg");
+  EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 19), "Msgs:       qso.msg");
 
   // Enter keeps the name; the DOS name "MESSAGE." writes the file MESSAGE.
   z.messages.fill("");
@@ -171,7 +171,7 @@ TEST_F(MessageFileTest, EscAndAnEmptyPickerAnswerWriteNothing) {
   Run(scan::kAltF5, "?\x1b");
   EXPECT_EQ(z.messages[0], "kept");
   EXPECT_EQ(Files(), std::vector<std::string>{});
-  EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 10), "Msgs:     ");
+  EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 10), "Msgs:     ");
 }
 
 TEST_F(MessageFileTest, AFileThatCannotBeWrittenShowsErrorForTwoSecondsAndStaysAsItWas) {
@@ -196,7 +196,7 @@ TEST_F(MessageFileTest, AFileThatCannotBeWrittenShowsErrorForTwoSecondsAndStaysA
     Run(scan::kShiftF5, Answer(c.name));
     EXPECT_EQ(Trim(snapshot), "ERROR");
     EXPECT_EQ(clock.MonotonicMs() - start, 2000);
-    EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 5), "Msgs:");  // the row is repainted
+    EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 5), "Msgs:");  // the row is repainted
     EXPECT_EQ(Slurp("qso.msg"), "stored before\r\n");
     EXPECT_EQ(Files(), std::vector<std::string>{"qso.msg"});
   }
@@ -221,7 +221,7 @@ TEST_F(MessageFileTest, AltF5LoadsTheChosenFileOrEmptiesEverything) {
   EXPECT_EQ(z.messages[0], "5NN");
   EXPECT_EQ(z.messages[1], "TU");
   EXPECT_EQ(z.messages[7], "");
-  EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 19), "Msgs:   CONTEST.msg");
+  EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 19), "Msgs:   CONTEST.msg");
 
   Run(scan::kAltF5, "\x1b");  // Esc keeps the buffers as they are
   EXPECT_EQ(z.messages[0], "5NN");
@@ -239,7 +239,7 @@ TEST_F(MessageFileTest, AltOLoadsAMessageFileAsAltF5Does) {
   EXPECT_EQ(z.message_file, "DX.MSG");
   EXPECT_EQ(z.messages[0], "QRZ?");
   EXPECT_EQ(z.messages[3], "");
-  EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 19), "Msgs:        DX.MSG");
+  EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 19), "Msgs:        DX.MSG");
 }
 
 TEST_F(MessageFileTest, AltF5PickerChoosesTheFile) {
@@ -283,7 +283,7 @@ TEST_F(HistorySaveTest, EscOrCtrlQSaveNothingAndRepaintTheStatusLine) {
     WriteCellsAt(screen, 1, z.cfg.StatusLine, "garbage");
     Run(scan::kF6, key);
     EXPECT_EQ(Files(), std::vector<std::string>{});
-    EXPECT_EQ(RowText(z.cfg.StatusLine, 1, 6), "ASCII ");
+    EXPECT_EQ(RowFrom(z.cfg.StatusLine, 1, 6), "ASCII ");
   }
 }
 

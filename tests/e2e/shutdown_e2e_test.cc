@@ -28,9 +28,6 @@ namespace zol::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-// Where zol puts its UUCP lock files.
-constexpr const char* kLockDir = "/var/lock";
-
 // Each file of the folder with its size and change time, but the
 // simulator's own (its link and transcript).
 std::map<std::string, std::tuple<uintmax_t, fs::file_time_type>> FolderState(
@@ -110,18 +107,6 @@ std::vector<SignalCase> SignalCases() {
   };
 }
 
-// The UUCP lock files in the lock folder that name `pid`.
-std::vector<std::string> LockFilesOf(pid_t pid) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(kLockDir, ec)) {
-    if (!entry.path().filename().string().starts_with("LCK..")) continue;
-    const std::string text = zol::testing::FileText(entry.path()).value_or("");
-    if (std::atol(text.c_str()) == pid) found.push_back(entry.path().string());
-  }
-  return found;
-}
-
 class SignalE2eTest : public ShutdownE2eTest, public ::testing::WithParamInterface<SignalCase> {
  protected:
   void SetUp() override {
@@ -135,9 +120,9 @@ TEST_P(SignalE2eTest, GivesTheTerminalTheDeviceAndTheLocksBack) {
   const SignalCase& c = GetParam();
   StartSimulatorAndZol();
   ASSERT_NE(zol_, nullptr);
-  const bool lock_files = access(kLockDir, W_OK) == 0;
+  const bool lock_files = access(kUucpLockDir, W_OK) == 0;
   if (lock_files) {
-    ASSERT_FALSE(LockFilesOf(zol_->Pid()).empty()) << "zol took no lock file";
+    ASSERT_FALSE(UucpLocksOf(zol_->Pid()).empty()) << "zol took no lock file";
   }
   ASSERT_TRUE(zol_->WaitForText("ALT <D>is<K>onnect")) << zol_->ScreenText();
   zol_->Signal(c.sig);
@@ -160,7 +145,7 @@ TEST_P(SignalE2eTest, GivesTheTerminalTheDeviceAndTheLocksBack) {
   ASSERT_EQ(tcgetattr(device_fd_, &device_after), 0);
   EXPECT_TRUE(SameModes(device_after, device_before_))
       << "the serial device's settings were not put back";
-  EXPECT_EQ(LockFilesOf(zol_->Pid()), std::vector<std::string>{}) << "a lock file was left";
+  EXPECT_EQ(UucpLocksOf(zol_->Pid()), std::vector<std::string>{}) << "a lock file was left";
   EXPECT_FALSE(fs::exists(station_.Dir() + "/843~~567.$$$"));
 }
 

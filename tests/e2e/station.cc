@@ -11,6 +11,17 @@ namespace zol::e2e {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> UucpLocksOf(pid_t pid) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(kUucpLockDir, ec)) {
+    if (!entry.path().filename().string().starts_with("LCK..")) continue;
+    const std::string text = zol::testing::FileText(entry.path()).value_or("");
+    if (std::atol(text.c_str()) == pid) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
 Station::Station() {
   dir_ = zol::testing::MakeTempFolder("zol_e2e").string();
   if (const char* bin = std::getenv("ZOL_BIN_DIR")) bin_dir_ = bin;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,11 @@ namespace zol::e2e {
 
 // Liveness limit of each wait; everything normally takes well under a second.
 inline constexpr int kPatienceMs = 15000;
+
+// Where zol puts the UUCP lock files of its serial devices, and those of
+// them that name process `pid`.
+inline constexpr const char* kUucpLockDir = "/var/lock";
+std::vector<std::string> UucpLocksOf(pid_t pid);
 
 class Station {
  public:

@@ -1,6 +1,6 @@
 // A scripted serial port for tests. It records every byte sent, can refuse
-// to open, and lets a test play the TNC: bytes to receive now, and a
-// responder called for each byte sent (to echo it, answer with a prompt...).
+// to open, can lose its device and get it back, and lets a test play the TNC: bytes to receive now,
+// and a responder called for each byte sent (to echo it, answer with a prompt...).
 #pragma once
 
 #include <cstdint>
@@ -31,12 +31,23 @@ class FakeSerialPort final : public platform::SerialPort {
     is_open = false;
   }
   bool SendByte(uint8_t b) override {
+    if (gone) return false;  // a device that is not there takes nothing
     sent.push_back(static_cast<char>(b));
     if (responder) responder(b);
     return send_ok;
   }
   bool ReceiveAvailable() override { return ring.Available(); }
   uint8_t ReceiveByte() override { return ring.Take(); }
+  std::span<const uint8_t> ReceivedWaiting() override { return ring.Waiting(); }
+  void TakeReceived(size_t n) override { ring.Consume(n); }
+
+  bool DeviceGone() const override { return gone; }
+  void CheckDevice() override { ++device_checks; }
+  bool Reopen() override {
+    ++reopen_attempts;
+    if (gone && comes_back) gone = false;
+    return !gone;
+  }
 
   // Puts bytes into the receive ring as if they had arrived.
   void Receive(std::string_view bytes) {
@@ -54,6 +65,12 @@ class FakeSerialPort final : public platform::SerialPort {
   std::string failure_reason = "No such device: /dev/ttyS0";
   bool is_open = false;
   int close_count = 0;
+  // The device gone (SendByte then refuses everything), and whether the next
+  // Reopen finds it back.
+  bool gone = false;
+  bool comes_back = false;
+  int reopen_attempts = 0;
+  int device_checks = 0;
   int opened_port = 0, opened_baud = 0, opened_data_bits = 0, opened_stop_bits = 0;
   char opened_parity = 0;
 };

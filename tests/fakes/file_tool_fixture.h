@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "fakes/terminal_fixture.h"
+#include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/transmit.h"
 
 namespace zol::terminal {
 
-class FileToolTest : public TerminalFixture {
+class FileToolTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
+  FileToolTest() { UseDistinctColours(); }
   void SetUp() override { Start(OperatingMode::Ascii, TrState::Receive); }
 
   void Start(OperatingMode mode, TrState tr) {

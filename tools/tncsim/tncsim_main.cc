@@ -8,8 +8,11 @@
 // the program's serial port at it. The simulator runs until SIGTERM or
 // SIGINT, or until the host, having opened the port, has closed it for good
 // (500 ms with nobody holding it open); then it removes the link. SIGUSR1
-// switches the TNC off and on. One thread: a poll loop over the pty master
-// and a signalfd, with the TNC model (tnc_model.h) fed from it.
+// switches the TNC off and on. SIGUSR2 pulls the port out (the pseudo-terminal
+// is closed, so the host's device hangs up, and the link goes) and, the next
+// time, plugs a new one in behind the same link; the TNC keeps its state, as
+// a TNC does when its USB adapter is pulled and put back. One thread: a poll loop over the pty
+// master and a signalfd, with the TNC model (tnc_model.h) fed from it.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -68,7 +71,7 @@ void PrintHelp() {
       "Plays a multimode TNC on a pseudo-terminal, for trying ZOL without a radio.\n"
       "Point ZOL's port at PATH (ZOL_COM1=PATH zol). It runs until SIGTERM or SIGINT,\n"
       "or until the host has closed the port for good; SIGUSR1 switches the TNC off\n"
-      "and on.\n"
+      "and on; SIGUSR2 pulls the port out, and the next SIGUSR2 plugs it in again.\n"
       "\n"
       "Options:\n"
       "%s"
@@ -158,6 +161,10 @@ class Simulator {
 
  private:
   bool Open();
+  // A new pseudo-terminal, raw, with the link pointing at its slave.
+  bool PlugIn();
+  // Closes the pseudo-terminal and removes the link; the TNC keeps its state.
+  void Pull(int64_t now);
   void Close();
   void Flush();
   // Reads what the host sent; false when the host has closed the port.
@@ -173,10 +180,11 @@ class Simulator {
   std::string pending_;
   bool host_open_ = false;
   bool ever_opened_ = false;
+  bool pulled_ = false;
   int64_t closed_since_ = 0;
 };
 
-bool Simulator::Open() {
+bool Simulator::PlugIn() {
   int slave = -1;
   char name[256] = {};
   if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
@@ -193,12 +201,35 @@ bool Simulator::Open() {
   close(slave);  // the host's open and close must be what we see
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  if (!MakeLink(args_.link, slave_name_)) return false;
+  if (args_.verbose) {
+    std::fprintf(stderr, "tncsim: %s -> %s\n", args_.link.c_str(), slave_name_.c_str());
+  }
+  // A host that opens the new port is a new host: its closing ends us.
+  ever_opened_ = false;
+  pulled_ = false;
+  return true;
+}
 
+void Simulator::Pull(int64_t now) {
+  RemoveLink(args_.link, slave_name_);
+  slave_name_.clear();
+  close(master_);
+  master_ = -1;
+  if (host_open_) model_.HostClosed(now);
+  host_open_ = false;
+  pending_.clear();
+  pulled_ = true;
+  if (args_.verbose) std::fprintf(stderr, "tncsim: port pulled out\n");
+}
+
+bool Simulator::Open() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGUSR1);
+  sigaddset(&set, SIGUSR2);
   sigprocmask(SIG_BLOCK, &set, nullptr);
   signals_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
   if (signals_ < 0) {
@@ -213,11 +244,7 @@ bool Simulator::Open() {
       return false;
     }
   }
-  if (!MakeLink(args_.link, slave_name_)) return false;
-  if (args_.verbose) {
-    std::fprintf(stderr, "tncsim: %s -> %s\n", args_.link.c_str(), slave_name_.c_str());
-  }
-  return true;
+  return PlugIn();
 }
 
 void Simulator::Close() {
@@ -284,7 +311,7 @@ int Simulator::Run() {
     if (next != kNever) wait = std::clamp<int64_t>(next - now, 0, kMaxPollMs);
     // A port nobody holds reports a hang-up at once, so it is looked at on a
     // timer rather than polled.
-    if (!host_open_) wait = std::min(wait, kOpenProbeMs);
+    if (!host_open_ && !pulled_) wait = std::min(wait, kOpenProbeMs);
 
     pollfd fds[2] = {{signals_, POLLIN, 0}, {master_, POLLIN, 0}};
     if (host_open_ && !pending_.empty()) fds[1].events |= POLLOUT;
@@ -301,6 +328,13 @@ int Simulator::Run() {
       while (read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         if (info.ssi_signo == SIGUSR1) {
           model_.PowerCycle(now);
+        } else if (info.ssi_signo == SIGUSR2) {
+          if (!pulled_) {
+            Pull(now);
+          } else if (!PlugIn()) {
+            Close();
+            return 1;
+          }
         } else {
           PrintNotes();
           Close();
@@ -309,6 +343,7 @@ int Simulator::Run() {
       }
     }
 
+    if (pulled_) continue;  // nothing to look at until it is plugged in again
     if (!host_open_) {
       pollfd probe = {master_, POLLIN, 0};
       poll(&probe, 1, 0);

@@ -146,6 +146,31 @@ TEST_F(TncsimProcessTest, AnswersCommandsKeepsTheTranscriptAndEndsWhenTheHostClo
   EXPECT_EQ(ReadWholeFile(transcript), "BK OFF\r\x03R\r\x03XCW 18\r\x03R");
 }
 
+TEST_F(TncsimProcessTest, PulledOutAndPluggedInAgainTheTncKeepsItsState) {
+  Start({});
+  OpenLink();
+  Write("MARK 2100\r");
+  EXPECT_NE(ReadUntil("cmd:").find("MARK was"), std::string::npos);
+
+  // Pulled: the host's device hangs up, the link goes, and tncsim waits.
+  kill(pid_, SIGUSR2);
+  ASSERT_TRUE(WaitUntil([&] { return !IsLink(link_); }));
+  pollfd p = {fd_, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  EXPECT_NE(p.revents & POLLHUP, 0) << "the host's device did not hang up";
+  close(fd_);
+  fd_ = -1;
+
+  // Plugged in again: a new port behind the link, the TNC as it was.
+  kill(pid_, SIGUSR2);
+  OpenLink();
+  Write("MARK\r");
+  EXPECT_NE(ReadUntil("cmd:").find("MARK 2100"), std::string::npos);
+  close(fd_);
+  fd_ = -1;
+  EXPECT_EQ(WaitExit(), std::optional<int>(0));
+}
+
 TEST_F(TncsimProcessTest, ReplacesAStaleLinkAndRemovesItOnSigterm) {
   ASSERT_EQ(symlink("/nonexistent/tty", link_.c_str()), 0);
   Start({});
