@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "platform/dos_path.h"
+#include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
-#include "terminal/core/screen_cells.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/transmit.h"
 #include "terminal/tnc/status_line.h"
@@ -24,7 +24,8 @@ constexpr uint8_t kCtrlZ = 26;
 
 void ClearAuxFromPrompt(Zol& z) {
   SelectRegionColours(z, ScreenRegion::Aux);
-  if (IsScreenRow(z.cfg.AuxLine)) ClearRowFrom(z.screen, kPromptCol, z.cfg.AuxLine);
+  if (platform::IsScreenRow(z.cfg.AuxLine))
+    platform::ClearRowFrom(z.screen, kPromptCol, z.cfg.AuxLine);
 }
 
 bool SendingStopped(const Zol& z) { return z.ts.EscPressed || z.ts.ExitRequested; }
@@ -65,8 +66,8 @@ void SendTextFile(Zol& z) {
   const int row = z.cfg.AuxLine;
   if (!a.Cancelled && !a.Name.empty()) {
     const std::string& name = a.Name;
-    if (IsScreenRow(row)) {
-      WriteCellsAt(z.screen, kPromptCol, row, "FILE XMT : " + name + "   <ESC> to abort");
+    if (platform::IsScreenRow(row)) {
+      platform::WriteCellsAt(z.screen, kPromptCol, row, "FILE XMT : " + name + "   <ESC> to abort");
     }
     std::ifstream in;
     if (platform::DosFileExists(name)) {
@@ -75,7 +76,8 @@ void SendTextFile(Zol& z) {
     if (!in.is_open()) {
       ClearAuxFromPrompt(z);
       z.screen.WriteChar(kBel);
-      if (IsScreenRow(row)) WriteCellsAt(z.screen, kPromptCol, row, "File I/O Error " + name);
+      if (platform::IsScreenRow(row))
+        platform::WriteCellsAt(z.screen, kPromptCol, row, "File I/O Error " + name);
       z.console.Delay(kNotFoundWaitMs);
     } else {
       z.ts.EscPressed = false;
