@@ -443,10 +443,8 @@ int RunCheck(const Options&, Environment& env) {
             << fs::current_path().string() << "\n";
     return kExitUsage;
   }
-  {
-    platform::StationLockAttempt a = platform::StationLock::TryTake(".", kProgram);
-    if (a.in_use) env.out << "ZOL runs in this folder: this is how its files were a moment ago\n";
-  }
+  // No lock, not even for a moment: a ZOL starting now must not be turned
+  // away by a reader.
   const CheckReport report = CheckLogbook(s.names, *snap);
   for (const std::string& line : report.lines) env.out << line << "\n";
   if (report.faults == 0) {
