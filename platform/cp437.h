@@ -18,6 +18,16 @@ namespace zol::platform {
 // a blank and 255 as a no-break space.
 char32_t Cp437ToUnicode(uint8_t b);
 
+// For a terminal that cannot show every glyph (its locale is not UTF-8): a
+// printable ASCII character that looks like byte b's glyph ("+" for a frame's
+// corner, "e" for e-acute; byte 0 and 255 a blank).
+char Cp437ToAscii(uint8_t b);
+// The VT100 line-drawing character that draws byte b's glyph ("q" for a
+// horizontal line single or double, "l" for a top-left corner, "a" for a
+// shade), or 0 when that set has none; terminfo's acsc says which of them a
+// terminal has.
+char Cp437ToLineDrawing(uint8_t b);
+
 // The byte whose glyph is `cp`, or nothing when code page 437 has no such
 // character. Never yields byte 0; a few look-alikes map too (Greek beta to
 // the sharp s E1h, the micro sign and Greek mu to E6h, the ohm sign to EAh).

@@ -11,10 +11,10 @@
 #include "fakes/fake_keyboard.h"
 #include "fakes/fake_serial_port.h"
 #include "fakes/fake_tnc.h"
+#include "fakes/null_display.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/file_system.h"
 
 namespace zol::terminal {
@@ -34,7 +34,7 @@ class StartUpTest : public testing::InTempFolderTest {
   testing::FakeKeyboard keys;
   testing::FakeSerialPort serial;
   platform::TextScreen screen;
-  platform::NullDisplay display;
+  testing::NullDisplay display;
   platform::Console console{screen, display, keys, clock};
   Zol z{console, serial};
 };
@@ -66,7 +66,8 @@ TEST_F(StartUpTest, AMissingImageFileListsTheFoldersSearchedOnceZolHasEnded) {
 
 TEST_F(StartUpTest, BannerStartsWithTheTitleAndCarriesTheVersion) {
   WriteBanner(z);
-  EXPECT_EQ(screen.RowText(1).substr(0, 60), kTitleLine);
+  EXPECT_EQ(screen.RowText(1).substr(0, 60),
+            "======================== ZOLTERM ===========================");
   EXPECT_NE(screen.RowText(2).find("6.10"), std::string::npos);
 }
 
@@ -90,10 +91,8 @@ TEST_F(StartUpTest, MissingPortRestoresTheScreenAndTheClockAndSaysWhy) {
   EXPECT_EQ(clock.SetCount(), 2);  // shifted forward, then back
   EXPECT_EQ(clock.Now().hour, before.hour);
   EXPECT_EQ(clock.Now().day, before.day);
-  ASSERT_GE(z.exit_messages.size(), 1u);
-  EXPECT_EQ(z.exit_messages[0], "COM1 not installed.");
-  EXPECT_EQ(z.exit_messages[1], "No such device: /dev/ttyS0.");
-  EXPECT_NE(z.exit_messages[0].find(" not installed."), std::string::npos);
+  EXPECT_EQ(z.exit_messages,
+            (std::vector<std::string>{"COM1 not installed.", "No such device: /dev/ttyS0."}));
 }
 
 TEST_F(StartUpTest, ACompleteStartUpReadsTheStationsCountryListElseTheInstalledOne) {

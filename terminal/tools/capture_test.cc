@@ -19,7 +19,7 @@ class CaptureTest : public FileToolTest {
   void Receive(std::string_view text) {
     for (char c : text) ShowReceivedChar(z, static_cast<uint8_t>(c));
   }
-  std::string Indicator() { return RowText(z.cfg.AuxLine, kCaptureCol, 10); }
+  std::string Indicator() { return RowFrom(z.cfg.AuxLine, kCaptureCol, 10); }
 };
 
 TEST_F(CaptureTest, AltCCapturesEndedLinesUntilAltCAgain) {
@@ -43,6 +43,18 @@ TEST_F(CaptureTest, AltCCapturesEndedLinesUntilAltCAgain) {
                           "\r\nhalf a li\r\n");
   Receive("ne\r");  // nothing more is captured
   EXPECT_EQ(Slurp("CAPTURE.TMP"), captured);
+}
+
+TEST_F(CaptureTest, LinesThatEndOrBeginBetweenTwoPassesAreCapturedWhole) {
+  clock.After(1, [&] { keys.Key(13); });
+  Run(scan::kAltC);
+  ASSERT_TRUE(z.ts.CaptureOn);
+  for (const char* piece : {"one\rtw", "o\r", "\nthree\r", "four"}) {
+    serial.Receive(piece);
+    ReceivePump(z);
+  }
+  Run(scan::kAltC);
+  EXPECT_EQ(Slurp("CAPTURE.TMP"), "one\r\ntwo\r\nthree\r\nfour\r\n");
 }
 
 TEST_F(CaptureTest, OpeningAgainWithTheDefaultNameOverwrites) {
@@ -74,7 +86,7 @@ TEST_F(CaptureTest, AFileThatCannotBeCreatedRingsThreeTimesForOneSecond) {
   EXPECT_EQ(clock.MonotonicMs() - start, 1000);
   EXPECT_EQ(Bells() - bells, 3);
   EXPECT_FALSE(z.ts.CaptureOn);
-  EXPECT_EQ(RowText(z.cfg.StatusLine, 1, 6), "ASCII ");
+  EXPECT_EQ(RowFrom(z.cfg.StatusLine, 1, 6), "ASCII ");
 }
 
 TEST_F(CaptureTest, AFailedWriteEndsCaptureWithAMessageAndTheTerminalGoesOn) {

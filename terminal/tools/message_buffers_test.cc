@@ -120,10 +120,10 @@ TEST_F(MessageFileTest, F5ShowsTheBuffersAndStoresEditsTrimmed) {
   // Alt-4 types only the text between the blanks.
   Run(scan::kAlt1 + 3);
   EXPECT_EQ(z.typeahead.Count(), 4);
-  EXPECT_EQ(RowText(z.cfg.XmtStartLine, 1, 5), "QRZ? ");
+  EXPECT_EQ(RowFrom(z.cfg.XmtStartLine, 1, 5), "QRZ? ");
   keys.Extended(scan::kAlt0);
   PollKeyboard(z);
-  EXPECT_EQ(RowText(z.cfg.XmtStartLine, 1, 10), "QRZ?CQ CQ ");
+  EXPECT_EQ(RowFrom(z.cfg.XmtStartLine, 1, 10), "QRZ?CQ CQ ");
 }
 
 TEST_F(MessageFileTest, F5WithNoFileShowsNoNameAndEmptyFields) {
@@ -157,7 +157,7 @@ TEST_F(MessageFileTest, ShiftF5WritesTheBuffersUnderTheNameGiven) {
   EXPECT_EQ(Trim(snapshot), "Message File (or ?) MESSAGE.");
   EXPECT_EQ(Slurp("qso.msg"), "\r\nsecond\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
   EXPECT_EQ(z.message_file, "qso.msg");
-  EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 19), "Msgs:       qso.msg");
+  EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 19), "Msgs:       qso.msg");
 
   // Enter keeps the name; the DOS name "MESSAGE." writes the file MESSAGE.
   z.messages.fill("");
@@ -177,7 +177,7 @@ TEST_F(MessageFileTest, EscAndAnEmptyPickerAnswerWriteNothing) {
   Run(scan::kAltF5, "?\x1b");
   EXPECT_EQ(z.messages[0], "kept");
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
-  EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 10), "Msgs:     ");
+  EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 10), "Msgs:     ");
 }
 
 TEST_F(MessageFileTest, AFileThatCannotBeWrittenShowsErrorForTwoSeconds) {
@@ -188,7 +188,7 @@ TEST_F(MessageFileTest, AFileThatCannotBeWrittenShowsErrorForTwoSeconds) {
     Run(scan::kShiftF5, Answer(name));
     EXPECT_EQ(Trim(snapshot), "ERROR");
     EXPECT_EQ(clock.MonotonicMs() - start, 2000);
-    EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 5), "Msgs:");  // the row is repainted
+    EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 5), "Msgs:");  // the row is repainted
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(MessageFileTest, AltF5LoadsTheChosenFileOrEmptiesEverything) {
   EXPECT_EQ(z.messages[0], "5NN");
   EXPECT_EQ(z.messages[1], "TU");
   EXPECT_EQ(z.messages[7], "");
-  EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 19), "Msgs:   CONTEST.msg");
+  EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 19), "Msgs:   CONTEST.msg");
 
   Run(scan::kAltF5, "\x1b");  // Esc keeps the buffers as they are
   EXPECT_EQ(z.messages[0], "5NN");
@@ -219,7 +219,7 @@ TEST_F(MessageFileTest, AltOLoadsAMessageFileAsAltF5Does) {
   EXPECT_EQ(z.message_file, "DX.MSG");
   EXPECT_EQ(z.messages[0], "QRZ?");
   EXPECT_EQ(z.messages[3], "");
-  EXPECT_EQ(RowText(z.cfg.AuxLine, 1, 19), "Msgs:        DX.MSG");
+  EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 19), "Msgs:        DX.MSG");
 }
 
 TEST_F(MessageFileTest, AltF5PickerChoosesTheFile) {
@@ -263,7 +263,7 @@ TEST_F(HistorySaveTest, EscOrCtrlQSaveNothingAndRepaintTheStatusLine) {
     WriteCellsAt(screen, 1, z.cfg.StatusLine, "garbage");
     Run(scan::kF6, key);
     EXPECT_TRUE(std::filesystem::is_empty(dir_));
-    EXPECT_EQ(RowText(z.cfg.StatusLine, 1, 6), "ASCII ");
+    EXPECT_EQ(RowFrom(z.cfg.StatusLine, 1, 6), "ASCII ");
   }
 }
 

@@ -13,15 +13,16 @@
 #include <system_error>
 
 #include "fakes/temp_folder.h"
-#include "fakes/terminal_fixture.h"
+#include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/transmit.h"
 
 namespace zol::terminal {
 
-class FileToolTest : public TerminalFixture {
+class FileToolTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
+  FileToolTest() { UseDistinctColours(); }
   void SetUp() override {
     old_ = std::filesystem::current_path();
     dir_ = testing::MakeTempFolder("zol_files");

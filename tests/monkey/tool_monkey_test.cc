@@ -11,8 +11,16 @@
 //
 // The seeds are fixed, so every run types the same keys. Scale a longer run
 // with ZOL_MONKEY_SEEDS (seeds per case, default 4), ZOL_MONKEY_KEYS (keys
-// per seed, default 500) and ZOL_MONKEY_FIRST_SEED (default 1). A fault
-// names its tool, files and seed; that seed joins the fixed cases below.
+// per seed, default 500; each key is a second of the fake clock, which
+// stops a run after a fake day, so at most some 80,000) and
+// ZOL_MONKEY_FIRST_SEED (default 1), for example
+//   ZOL_MONKEY_SEEDS=200 ZOL_MONKEY_KEYS=5000 ctest --test-dir build -R Monkey
+// A fault names its tool, files and seed; that seed joins the fixed cases.
+//
+// Nothing typed at random may reach a file outside the test's folder: the
+// alphabets hold no key that opens the file picker or types a path
+// (ForbiddenKey), and the kit's files go through a layer that refuses any
+// other folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +45,7 @@
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_serial_port.h"
+#include "fakes/null_display.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "monkey/monkey_keyboard.h"
@@ -290,7 +299,7 @@ struct Station {
 
   testing::FakeClock clock;
   testing::MonkeyKeyboard keys;
-  platform::NullDisplay display;
+  testing::NullDisplay display;
   platform::TextScreen screen;
   platform::Console console{screen, display, keys, clock};
   testing::FakeSerialPort serial;
