@@ -245,8 +245,9 @@ void ReadSession::Type(char c) {
   const Field& f = Current();
   const std::optional<char> accepted = f.Accept(Pos(), c);
   if (!accepted) return;  // refused: the cursor stays
-  // The first key typed at the start of a numeric field replaces the number.
-  if (f.Numeric() && !typed_ && slot_ == 0) {
+  // The first key typed at the start of a numeric field replaces the number
+  // (and so in a field that asks for it).
+  if (f.ReplacesOnFirstKey() && !typed_ && slot_ == 0) {
     for (int k = 0; k < SlotCount(); ++k) SlotChar(k) = ' ';
   }
   if (insert_) {
