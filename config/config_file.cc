@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/dos_path.h"
+#include "platform/text_fields.h"
 
 namespace zol::config {
 namespace fs = std::filesystem;
@@ -158,20 +159,13 @@ class FieldReader {
 // ---------------------------------------------------------------------------
 // Writing.
 
-std::string RightAligned(std::string_view s, size_t width) {
-  std::string out;
-  if (s.size() < width) out.assign(width - s.size(), ' ');
-  out += s;
-  return out;
-}
-
 class FieldWriter {
  public:
   void Number(std::string_view label, int16_t value) {
-    Line(label, RightAligned(std::to_string(value), 5));
+    Line(label, platform::RightAligned(std::to_string(value), 5));
   }
   void Text(std::string_view label, const std::string& value, size_t, TextLayout layout) {
-    Line(label, layout == TextLayout::kRightIn5 ? RightAligned(value, 5) : value);
+    Line(label, layout == TextLayout::kRightIn5 ? platform::RightAligned(value, 5) : value);
   }
   void Char(std::string_view label, char value) {
     Line(label, value == 0 ? std::string() : std::string(1, value));

@@ -174,34 +174,53 @@ void AppendUtf8(char32_t cp, std::string& out) {
   }
 }
 
+int Utf8SequenceLength(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::optional<char32_t> Utf8SequenceValue(std::string_view sequence) {
+  if (sequence.empty()) return std::nullopt;
+  const auto lead = static_cast<uint8_t>(sequence[0]);
+  const int length = Utf8SequenceLength(lead);
+  if (length == 0 || sequence.size() != static_cast<size_t>(length)) return std::nullopt;
+  if (length == 1) return char32_t{lead};
+  char32_t cp = lead & (0x7F >> length);
+  for (size_t k = 1; k < sequence.size(); ++k) {
+    const auto c = static_cast<uint8_t>(sequence[k]);
+    if (!IsUtf8Continuation(c)) return std::nullopt;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return cp;
+}
+
 std::optional<std::u32string> DecodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<uint8_t>(text[i]);
-    size_t extra = 0;
-    char32_t cp = 0;
-    char32_t least = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1, cp = b & 0x1F, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, cp = b & 0x0F, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, cp = b & 0x07, least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + extra >= text.size() && extra > 0) return std::nullopt;
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto c = static_cast<uint8_t>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    out.push_back(cp);
-    i += extra + 1;
+    const int length = Utf8SequenceLength(static_cast<uint8_t>(text[i]));
+    if (length == 0 || i + length > text.size()) return std::nullopt;
+    const std::optional<char32_t> cp = Utf8SequenceValue(text.substr(i, length));
+    if (!cp) return std::nullopt;
+    out.push_back(*cp);
+    i += static_cast<size_t>(length);
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToCp437(std::string_view text, char missing) {
+  const std::optional<std::u32string> cps = DecodeUtf8(text);
+  if (!cps) return std::nullopt;
+  std::string out;
+  out.reserve(cps->size());
+  for (char32_t cp : *cps) {
+    const std::optional<uint8_t> b = UnicodeToCp437(cp);
+    out.push_back(b ? static_cast<char>(*b) : missing);
   }
   return out;
 }

@@ -46,10 +46,25 @@ std::string UpperCaseCp437(std::string_view text);
 // Appends the UTF-8 form of `cp` to `out`.
 void AppendUtf8(char32_t cp, std::string& out);
 
+// UTF-8 one sequence at a time, for readers that see the bytes as they come
+// (the key decoder) and for DecodeUtf8: the length a lead byte announces (1
+// for ASCII, 2-4), or 0 for a byte that cannot start a character (a
+// continuation byte, C0h, C1h and F5h-FFh, which only start overlong forms or
+// values past 10FFFFh).
+int Utf8SequenceLength(uint8_t lead);
+inline bool IsUtf8Continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+// The character of one whole sequence: its lead byte and then continuation
+// bytes, as many as the lead announces. Nothing when it is not that, or when
+// it is an overlong form or a surrogate.
+std::optional<char32_t> Utf8SequenceValue(std::string_view sequence);
+
 // The code points of a UTF-8 text; nothing when it is not well-formed UTF-8
 // (a stray continuation byte, a cut sequence, an overlong form, a surrogate
 // or a value past 10FFFFh).
 std::optional<std::u32string> DecodeUtf8(std::string_view text);
+// A UTF-8 text in code page 437, `missing` for each character it does not
+// have; nothing when the text is not well-formed UTF-8.
+std::optional<std::string> Utf8ToCp437(std::string_view text, char missing);
 
 // A code-page-437 text as UTF-8, every byte by its glyph (for diagnostics
 // and the end-to-end tests' expectations).

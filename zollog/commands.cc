@@ -130,8 +130,6 @@ std::string Count(size_t n, const char* thing) {
   return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
-std::string Signed(int h) { return (h < 0 ? "-" : "+") + std::to_string(h < 0 ? -h : h); }
-
 // The station as a command finds it: the configuration, the logbook's names.
 struct Station {
   config::StationConfig cfg;
@@ -172,7 +170,7 @@ std::optional<TimeBasis> BasisOf(const Options& o, const Station& s, Environment
       break;
   }
   const std::string host = platform::HostZoneName();
-  const std::string tz = Signed(s.cfg.TimeZone);
+  const std::string tz = SignedHours(s.cfg.TimeZone);
   env.err << kProgram << ": " << CommandName(o.command)
           << " needs to know how the logbook's times relate to UTC.\n"
           << kProgram << ": ZOL.CFG's Time Zone is " << tz << " hours; this host's zone is "
@@ -446,10 +444,8 @@ int RunCheck(const Options&, Environment& env) {
             << fs::current_path().string() << "\n";
     return kExitUsage;
   }
-  {
-    platform::StationLockAttempt a = platform::StationLock::TryTake(".", kProgram);
-    if (a.in_use) env.out << "ZOL runs in this folder: this is how its files were a moment ago\n";
-  }
+  // No lock, not even for a moment: a ZOL starting now must not be turned
+  // away by a reader.
   const CheckReport report = CheckLogbook(s.names, *snap);
   for (const std::string& line : report.lines) env.out << line << "\n";
   if (report.faults == 0) {

@@ -317,7 +317,7 @@ TEST_F(ZollogTest, ASecondWriterIsRefusedAndTheLogbookUntouched) {
   EXPECT_EQ(dry.status, kExitRejected);
   const Outcome c = In(a, {"check"});
   EXPECT_EQ(c.status, kExitDone) << c.out;
-  EXPECT_TRUE(c.out.starts_with("ZOL runs in this folder")) << c.out;
+  EXPECT_TRUE(c.out.ends_with("no faults found\n")) << c.out;
 }
 
 TEST_F(ZollogTest, WithoutATimeOptionTheUserIsToldWhichFits) {

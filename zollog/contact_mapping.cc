@@ -45,7 +45,12 @@ std::string_view Trim(std::string_view s) {
 }
 
 // A value in a message: quoted, in UTF-8 when it is code-page-437 text.
-std::string Quoted(std::string_view cp437) { return "\"" + platform::Cp437ToUtf8(cp437) + "\""; }
+std::string Quoted(std::string_view cp437) {
+  std::string out(1, '"');
+  out += platform::Cp437ToUtf8(cp437);
+  out += '"';
+  return out;
+}
 
 // A raw ADIF value in a message: printable ASCII as it is, other bytes as \xHH.
 std::string QuotedRaw(std::string_view raw) {

@@ -8,6 +8,7 @@
 
 #include "platform/key_input.h"
 #include "platform/receive_ring.h"
+#include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
 #include "terminal/core/window_rows.h"
 #include "terminal/session/tool_hooks.h"
@@ -49,13 +50,13 @@ void MakeRoom(Zol& z, uint8_t c) {
     if (k >= 1 && k <= kWrapWordMax) {
       std::array<uint8_t, kWrapWordMax> word{};
       std::copy(line.end() - k, line.end(), word.begin());
-      BlankRowFrom(z.screen, kLineMax - k + 1, z.ts.ReceiveCursor.Row);
+      platform::ClearRowFrom(z.screen, kLineMax - k + 1, z.ts.ReceiveCursor.Row);
       NewReceiveRow(z);
       line.resize(static_cast<size_t>(kLineMax - k));
       AppendToHistory(z, kCr);
       ScreenPos& rc = z.ts.ReceiveCursor;
       for (int i = 0; i < k; ++i) {
-        PutCellGlyph(z.screen, rc.Col, rc.Row, StoredGlyph(word[i]));
+        platform::PutCellGlyph(z.screen, rc.Col, rc.Row, StoredGlyph(word[i]));
         ++rc.Col;
         AppendToHistory(z, word[i]);
       }
@@ -122,7 +123,7 @@ size_t ShowPlainRun(Zol& z, std::span<const uint8_t> bytes) {
   for (size_t k = 0; k < n; ++k) s.SetCell(first + static_cast<int>(k), bytes[k], attr);
   line.append(reinterpret_cast<const char*>(bytes.data()), n);
   z.ts.ReceiveCursor = ScreenPos{col + static_cast<int>(n), row};
-  CursorToCell(s, std::min(z.ts.ReceiveCursor.Col, kScreenCols), row);
+  platform::CursorToCell(s, std::min(z.ts.ReceiveCursor.Col, kScreenCols), row);
   return n;
 }
 
@@ -188,7 +189,7 @@ void ShowReceivedChar(Zol& z, uint8_t c) {
     NewReceiveRow(z);  // the screen row is full though the line is not
   }
   platform::TextScreen& s = z.screen;
-  CursorToCell(s, rc.Col, rc.Row);
+  platform::CursorToCell(s, rc.Col, rc.Row);
   if (c == kCr) {
     AppendToHistory(z, kCr);
     NewReceiveRow(z);
@@ -198,17 +199,18 @@ void ShowReceivedChar(Zol& z, uint8_t c) {
     const int col = rc.Col;
     if (c == kBel) {
       s.WriteChar(kBel);
-      PutCellGlyph(s, col, rc.Row, ' ');
+      platform::PutCellGlyph(s, col, rc.Row, ' ');
     } else if (c == kBackspace) {
-      PutCellGlyph(s, col, rc.Row, ' ');
+      platform::PutCellGlyph(s, col, rc.Row, ' ');
     } else {
-      PutCellGlyph(s, col, rc.Row, c);
+      platform::PutCellGlyph(s, col, rc.Row, c);
     }
     ++rc.Col;
     AppendToHistory(z, c);
     // A backspace moves the screen cursor back; the receive column advances
     // all the same, so that the screen row and the history line stay in step.
-    CursorToCell(s, c == kBackspace ? std::max(col - 1, 1) : std::min(rc.Col, kScreenCols), rc.Row);
+    platform::CursorToCell(
+        s, c == kBackspace ? std::max(col - 1, 1) : std::min(rc.Col, kScreenCols), rc.Row);
   }
   if (c == ' ' && z.ts.Mode == OperatingMode::Cw) {
     ReadCwSpeedReport(z);
@@ -226,7 +228,7 @@ void NewReceiveRow(Zol& z) {
     rc.Row = std::max(rc.Row + 1, band.top);
   }
   rc.Col = 1;
-  CursorToCell(z.screen, rc.Col, rc.Row);
+  platform::CursorToCell(z.screen, rc.Col, rc.Row);
 }
 
 void AppendToHistory(Zol& z, uint8_t c) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
-#include "terminal/core/screen_cells.h"
 #include "terminal/tnc/status_line.h"
 #include "terminal/tools/file_name_prompt.h"
 
@@ -21,9 +21,9 @@ constexpr uint8_t kBel = 7;
 void ShowOnStatusRow(Zol& z, const std::string& text, int bells, int wait_ms) {
   SelectRegionColours(z, ScreenRegion::Status);
   const int row = z.cfg.StatusLine;
-  if (IsScreenRow(row)) {
-    ClearRowFrom(z.screen, kPromptCol, row);
-    WriteCellsAt(z.screen, kPromptCol, row, text);
+  if (platform::IsScreenRow(row)) {
+    platform::ClearRowFrom(z.screen, kPromptCol, row);
+    platform::WriteCellsAt(z.screen, kPromptCol, row, text);
   }
   for (int i = 0; i < bells; ++i) z.screen.WriteChar(kBel);
   z.console.Delay(wait_ms);

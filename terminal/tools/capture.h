@@ -3,9 +3,10 @@
 // is handed to the file system as it ends, so a killed ZOL loses nothing)
 // until Alt-C again or the program's exit, when it is flushed to the device
 // and closed. A write, flush or close that fails ends the capture with
-// "File I/O Error " and the name; what was captured before stays. OpenCapture and CloseCapture run inside the key dispatch,
-// CaptureLine inside the receive window's history; ShutDown closes an open
-// capture. Main loop's thread only.
+// "File I/O Error " and the name; what was captured before stays.
+// OpenCapture and CloseCapture run inside the key dispatch, CaptureLine
+// inside the receive window's history; ShutDown closes an open capture.
+// Main loop's thread only.
 //
 // The entry points OpenCapture, CloseCapture and CaptureLine are declared
 // in tool_hooks.h.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
-#include "terminal/core/screen_cells.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/transmit.h"
 #include "terminal/tnc/status_line.h"
@@ -22,7 +22,8 @@ constexpr uint8_t kCtrlZ = 26;
 
 void ClearAuxFromPrompt(Zol& z) {
   SelectRegionColours(z, ScreenRegion::Aux);
-  if (IsScreenRow(z.cfg.AuxLine)) ClearRowFrom(z.screen, kPromptCol, z.cfg.AuxLine);
+  if (platform::IsScreenRow(z.cfg.AuxLine))
+    platform::ClearRowFrom(z.screen, kPromptCol, z.cfg.AuxLine);
 }
 
 bool SendingStopped(const Zol& z) { return z.ts.EscPressed || z.ts.ExitRequested; }
@@ -40,8 +41,8 @@ void TypeAndSend(Zol& z, uint8_t b) {
 void ShowFileError(Zol& z, const std::string& name) {
   ClearAuxFromPrompt(z);
   z.screen.WriteChar(kBel);
-  if (IsScreenRow(z.cfg.AuxLine)) {
-    WriteCellsAt(z.screen, kPromptCol, z.cfg.AuxLine, "File I/O Error " + name);
+  if (platform::IsScreenRow(z.cfg.AuxLine)) {
+    platform::WriteCellsAt(z.screen, kPromptCol, z.cfg.AuxLine, "File I/O Error " + name);
   }
   z.console.Delay(kNotFoundWaitMs);
 }
@@ -75,8 +76,8 @@ void SendTextFile(Zol& z) {
   const int row = z.cfg.AuxLine;
   if (!a.Cancelled && !a.Name.empty()) {
     const std::string& name = a.Name;
-    if (IsScreenRow(row)) {
-      WriteCellsAt(z.screen, kPromptCol, row, "FILE XMT : " + name + "   <ESC> to abort");
+    if (platform::IsScreenRow(row)) {
+      platform::WriteCellsAt(z.screen, kPromptCol, row, "FILE XMT : " + name + "   <ESC> to abort");
     }
     platform::Result<std::unique_ptr<platform::File>> file =
         z.files.Open(platform::ResolveDosName(z.files, name), platform::OpenMode::kRead);

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/dos_path.h"
+#include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
-#include "terminal/core/screen_cells.h"
 #include "terminal/session/transmit.h"
 #include "terminal/tnc/status_line.h"
 #include "terminal/tools/file_name_prompt.h"
@@ -35,9 +35,9 @@ void TurnToReceiveIfTransmitting(Zol& z) {
 void ShowWriteError(Zol& z) {
   SelectRegionColours(z, ScreenRegion::Prompt);
   const int row = z.cfg.AuxLine;
-  if (IsScreenRow(row)) {
-    ClearRowFrom(z.screen, kPromptCol, row);
-    WriteCellsAt(z.screen, kPromptCol, row, "ERROR");
+  if (platform::IsScreenRow(row)) {
+    platform::ClearRowFrom(z.screen, kPromptCol, row);
+    platform::WriteCellsAt(z.screen, kPromptCol, row, "ERROR");
   }
   z.console.Delay(kErrorWaitMs);
 }
@@ -87,9 +87,9 @@ void EditMessageBuffers(Zol& z) {
   FullScreenWindow(z);
   SelectRegionColours(z, ScreenRegion::Xmt);
   z.screen.ClrScr();
-  WriteCellsAt(z.screen, 1, 1, "Contents of message file: " + z.message_file);
+  platform::WriteCellsAt(z.screen, 1, 1, "Contents of message file: " + z.message_file);
   for (int n = 0; n < 10; ++n) {
-    WriteCellsAt(z.screen, 1, 3 + 2 * n, "Buffer # " + std::to_string(n));
+    platform::WriteCellsAt(z.screen, 1, 3 + 2 * n, "Buffer # " + std::to_string(n));
   }
   forms::FormKit& kit = z.kit;
   const forms::FormColours kit_colours = kit.Colours();

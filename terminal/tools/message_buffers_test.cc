@@ -7,7 +7,7 @@
 
 #include "config/config_file.h"
 #include "fakes/file_tool_fixture.h"
-#include "terminal/core/screen_cells.h"
+#include "platform/screen_cells.h"
 #include "terminal/session/receive_window.h"
 #include "terminal/startup.h"
 
@@ -280,7 +280,7 @@ TEST_F(HistorySaveTest, WritesTheNonEmptyLinesUnderTheOfferedName) {
 TEST_F(HistorySaveTest, EscOrCtrlQSaveNothingAndRepaintTheStatusLine) {
   ReceiveLines({"text"});
   for (const char* key : {"\x1b", "\x11"}) {
-    WriteCellsAt(screen, 1, z.cfg.StatusLine, "garbage");
+    platform::WriteCellsAt(screen, 1, z.cfg.StatusLine, "garbage");
     Run(scan::kF6, key);
     EXPECT_EQ(Files(), std::vector<std::string>{});
     EXPECT_EQ(RowFrom(z.cfg.StatusLine, 1, 6), "ASCII ");

@@ -20,7 +20,8 @@ struct WriteConfigResult {
 };
 
 // The prompt "Config File (or ?) " at column 20 of row `aux_line` in the
-// `prompt_attr` colours with a 24-character field; "?" ends it and runs the
+// `prompt_attr` colours with a 24-character field (the forms' file-name
+// prompt: the first printable key typed replaces the name); "?" ends it and runs the
 // picker on "*.*" (Esc there gives an empty name, and nothing is written);
 // Esc at the prompt keeps the name offered. Then "Writing File " and the name
 // at column 5 of row 24 (after 53 blanks), in the current text colours, and

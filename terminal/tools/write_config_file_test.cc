@@ -32,6 +32,21 @@ class WriteConfigFileTest : public ::testing::Test {
   config::StationConfig cfg;
 };
 
+TEST_F(WriteConfigFileTest, ANameTypedOverTheOfferedOneReplacesItACursorKeyEditsIt) {
+  struct Case {
+    std::string typed;
+    std::string name;
+  };
+  for (const Case& c : {Case{"my.cfg\r", "my.cfg"}, Case{std::string("\0O", 2) + "X\r", "ZOL.CFGX"},
+                        Case{std::string("\0M", 2) + "A\r", "ZAL.CFG"}}) {
+    fc.WhenWaiting([&] { fc.keys.Type(c.typed); });
+    const WriteConfigResult r = Run();
+    EXPECT_EQ(r.Name, c.name) << c.typed;
+    EXPECT_TRUE(r.Written);
+    EXPECT_TRUE(memory.Exists(c.name)) << c.name;
+  }
+}
+
 TEST_F(WriteConfigFileTest, EnterWritesTheOfferedName) {
   std::string prompt;
   fc.WhenWaiting([&] {

@@ -148,7 +148,7 @@ TEST_F(ZollogE2eTest, WhileZolRunsWritersAreRefusedAndReadersGoOn) {
   EXPECT_EQ(b.substr(b.find("<EOH>")), a.substr(a.find("<EOH>")));
   const Run check = Zollog({"check"});
   EXPECT_EQ(check.status.code, 0) << check.screen;
-  EXPECT_NE(check.screen.find("ZOL runs in this folder"), std::string::npos) << check.screen;
+  EXPECT_NE(check.screen.find("no faults found"), std::string::npos) << check.screen;
 }
 
 TEST_F(ZollogE2eTest, ZolsReportOfADamagedIndexNamesReindexWhichMendsIt) {

@@ -2,14 +2,18 @@
 // (message files, history save, capture, file transmit): key scripts
 // through the key dispatch, files put and read back whole, faults armed on
 // the file system (`files`), and snapshots of a row while a timed notice is
-// up. Tests only.
+// up. Each test runs in a fresh temporary folder that must stay empty: a
+// file that reached the real folder did not go through the file service.
+// Tests only.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fakes/temp_folder.h"
 #include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
@@ -17,10 +21,17 @@
 
 namespace zol::terminal {
 
-class FileToolTest : public ::testing::Test, protected testing::ZolHarness {
+class FileToolTest : public testing::InTempFolderTest, protected testing::ZolHarness {
  protected:
   FileToolTest() { UseDistinctColours(); }
-  void SetUp() override { Start(OperatingMode::Ascii, TrState::Receive); }
+  void SetUp() override {
+    InTempFolderTest::SetUp();
+    Start(OperatingMode::Ascii, TrState::Receive);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "a file went past the file service";
+    InTempFolderTest::TearDown();
+  }
 
   void Start(OperatingMode mode, TrState tr) {
     z.ts.Mode = mode;

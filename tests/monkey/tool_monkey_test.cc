@@ -634,7 +634,7 @@ void RunToolOnce(Station& st, Tool tool, int visit, const std::string& context) 
       const int row = kRows[visit % 6];
       if (visit % 2 == 0) {
         const FileNameAnswer a = FileNamePrompt(z, 20, row, "Text File (or ?) ", "MESSAGE.");
-        EXPECT_LE(a.Name.size(), kFileNameField) << context;
+        EXPECT_LE(a.Name.size(), forms::kFileNameField) << context;
       } else {
         const WriteConfigResult w = WriteConfigFile(z.kit, z.files, z.cfg, row, 0x07);
         // Typed without a path character, a name can only be the folder's.
