@@ -11,6 +11,7 @@
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "fakes/zol_fixture.h"
+#include "platform/dbase/workspace.h"
 #include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
