@@ -25,6 +25,7 @@
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
 #include "fakes/throwing_halt.h"
+#include "platform/dbase/workspace.h"
 #include "platform/file_system.h"
 
 namespace {

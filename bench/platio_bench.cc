@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -15,16 +16,24 @@
 
 namespace {
 
-void BM_OneCharacterChange(benchmark::State& state) {
+// The screen demo on a pseudo-terminal, once it has drawn its screen and
+// gone quiet; null (the benchmark skipped) when it does not start.
+std::unique_ptr<zol::e2e::PtyProgram> StartDemo(benchmark::State& state) {
   zol::e2e::LaunchOptions launch;
   launch.path = zol::e2e::TestProgramPath("screen_demo");
   std::string error;
   auto demo = zol::e2e::PtyProgram::Start(launch, error);
   if (!demo || !demo->WaitForText("q quit")) {
     state.SkipWithError(("screen demo did not start: " + error).c_str());
-    return;
+    return nullptr;
   }
   demo->WaitQuiet(100);
+  return demo;
+}
+
+void BM_OneCharacterChange(benchmark::State& state) {
+  auto demo = StartDemo(state);
+  if (!demo) return;
   size_t bytes = 0, max_bytes = 0;
   int64_t changes = 0;
   for (auto _ : state) {
@@ -70,15 +79,8 @@ long CpuTicks(pid_t pid) {
 // An idle program waiting for a key: the counter idle_cpu_percent is the
 // processor time it used while the benchmark slept (goal: about 0).
 void BM_IdleWait(benchmark::State& state) {
-  zol::e2e::LaunchOptions launch;
-  launch.path = zol::e2e::TestProgramPath("screen_demo");
-  std::string error;
-  auto demo = zol::e2e::PtyProgram::Start(launch, error);
-  if (!demo || !demo->WaitForText("q quit")) {
-    state.SkipWithError(("screen demo did not start: " + error).c_str());
-    return;
-  }
-  demo->WaitQuiet(100);
+  auto demo = StartDemo(state);
+  if (!demo) return;
   const long before = CpuTicks(demo->Pid());
   for (auto _ : state) demo->Pump(2000);
   const long ticks = CpuTicks(demo->Pid()) - before;

@@ -1,7 +1,9 @@
 #include "databases/radiogram_record.h"
 
 #include "databases/station_databases.h"
+#include "platform/dbase/workspace.h"
 #include "platform/dos_path.h"
+#include "platform/forms/form_kit.h"
 
 namespace zol::databases {
 

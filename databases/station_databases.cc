@@ -1,5 +1,6 @@
 #include "databases/station_databases.h"
 
+#include "platform/dbase/workspace.h"
 #include "platform/dos_path.h"
 
 namespace zol::databases {

@@ -8,6 +8,7 @@
 #include "config/image_file.h"
 #include "databases/database_screen.h"
 #include "databases/radiogram_record.h"
+#include "platform/dbase/workspace.h"
 #include "platform/dos_path.h"
 #include "platform/forms/messages.h"
 #include "terminal/core/regions.h"

@@ -15,6 +15,7 @@
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "platform/console.h"
+#include "platform/dbase/workspace.h"
 #include "platform/file_system.h"
 
 namespace zol::terminal {

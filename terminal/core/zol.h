@@ -20,7 +20,6 @@
 #include "databases/station_databases.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/dbase/workspace.h"
 #include "platform/file_system.h"
 #include "platform/forms/form_kit.h"
 #include "platform/screen.h"
@@ -29,6 +28,10 @@
 #include "terminal/core/scroll_back.h"
 #include "terminal/core/terminal_state.h"
 #include "terminal/core/type_ahead_buffer.h"
+
+namespace zol::dbase {
+class Workspace;
+}  // namespace zol::dbase
 
 namespace zol::terminal {
 

@@ -44,31 +44,14 @@ class DeadlineStop final : public platform::StopSource {
   const testing::FakeClock& clock_;
 };
 
+// The names the expectations use, in the order of the enumerations.
 const char* ModeName(OperatingMode m) {
-  switch (m) {
-    case OperatingMode::Ascii:
-      return "ASCII";
-    case OperatingMode::Rtty:
-      return "RTTY";
-    case OperatingMode::Cw:
-      return "CW";
-    case OperatingMode::Amtor:
-      return "AMTOR";
-    case OperatingMode::Packet:
-      return "PACKET";
-  }
-  return "?";
+  static constexpr const char* kNames[] = {"ASCII", "RTTY", "CW", "AMTOR", "PACKET"};
+  return kNames[static_cast<int>(m)];
 }
 const char* TrName(TrState t) {
-  switch (t) {
-    case TrState::Receive:
-      return "Receive";
-    case TrState::Transmit:
-      return "Transmit";
-    case TrState::Duplex:
-      return "Duplex";
-  }
-  return "?";
+  static constexpr const char* kNames[] = {"Receive", "Transmit", "Duplex"};
+  return kNames[static_cast<int>(t)];
 }
 
 std::string Trimmed(std::string s) {

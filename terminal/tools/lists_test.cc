@@ -9,6 +9,8 @@
 #include "databases/station_databases.h"
 #include "fakes/fake_tnc.h"
 #include "fakes/zol_fixture.h"
+#include "platform/dbase/workspace.h"
+#include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/tool_hooks.h"

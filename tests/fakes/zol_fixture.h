@@ -28,6 +28,7 @@
 #include "fakes/memory_file_system.h"
 #include "fakes/throwing_halt.h"
 #include "platform/console.h"
+#include "platform/dbase/workspace.h"
 #include "platform/display.h"
 #include "platform/screen.h"
 #include "terminal/core/zol.h"
