@@ -1,29 +1,32 @@
 #!/usr/bin/env python3
-"""Receive-side benchmark of the terminal: a flood of text from the TNC side
-and the latency of one received character.
+"""Receive-side benchmark of the terminal, ZOL beside picocom in one run.
 
-A small TNC stand-in sits on the master side of a pseudo-terminal pair: it
-answers command lines with its prompt, so that ZOL's start-up goes through,
-and then floods text at it. ZOL runs on a second pseudo-terminal whose output
-is read here. The same flood is sent to picocom on the same kind of
-pseudo-terminal for comparison.
+Each program runs in an 80x25 pane of a tmux server of its own; what the
+pane shows is read through a tmux control-mode client (capture-pane). A
+small TNC stand-in sits on the master side of a pseudo-terminal pair: it
+answers ZOL's start-up command lines with its prompt, then floods text.
 
 Measured:
-  - the time from the first flooded byte until the last line is on the screen,
-    and the CPU seconds (user + system) the program spent meanwhile;
-  - with ZOL idle, the time from one byte written on the TNC side until it is
-    in ZOL's terminal output (median, 95th percentile and worst of N).
+  - floods of 1 MB and 10 MB of 70-character lines ended by CR LF: the time
+    from the first byte written until the last line is on the pane, the
+    program's CPU (all its threads) meanwhile, and the ratios ZOL/picocom;
+    each flood is run --repeat times, the two programs taking turns, and the
+    median is shown;
+  - the bytes the program wrote to its terminal per MB received, and the CPU
+    the tmux server spent showing them;
+  - while a 10 MB flood runs: a typed key until it shows in ZOL's transmit
+    window (p50, p90);
+  - ZOL idle: one received byte until it is on the pane (median), and the CPU
+    and wake-ups (context switches) of ZOL idle with the port open.
+Figures only: nothing here is a test, and the goals are printed beside them.
 """
 import argparse
-import ctypes
-import ctypes.util
-import fcntl
 import os
+import random
 import select
-import shutil
 import signal
+import shutil
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
@@ -32,269 +35,423 @@ import time
 import tty
 
 PROMPT = b"\r\ncmd:"
+LINE_CHARS = 70  # before the CR LF
+PANE_COLS, PANE_ROWS = 80, 25
+TYPED = "@"  # never in the flood text, so it is counted on the screen alone
 
 
-def open_pty(raw, cols=80, rows=25):
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
-    if raw:
-        tty.setraw(slave)
-    return master, slave
+# ---------------------------------------------------------------- process figures
+
+def tasks(pid):
+    try:
+        return os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return []
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    ticks = os.sysconf("SC_CLK_TCK")
-    return (int(fields[11]) + int(fields[12])) / ticks
+def cpu_ns(pid):
+    """CPU nanoseconds of all of the process's threads."""
+    total = 0
+    for tid in tasks(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
 
+
+def switches(pid):
+    """Context switches (voluntary and not) of all of the process's threads."""
+    total = 0
+    for tid in tasks(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    if line.split(":")[0] in ("voluntary_ctxt_switches",
+                                              "nonvoluntary_ctxt_switches"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def written_bytes(pid):
+    """Bytes the main thread has written (the terminal output; for ZOL also
+    its few 8-byte wake-ups of the receive thread)."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/io") as f:
+            for line in f:
+                if line.startswith("wchar:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+# ---------------------------------------------------------------- the TNC side
 
 class Tnc:
-    """The TNC side: answers CR and Ctrl-C X with the prompt until told to stop."""
+    """The master side of the TNC's pseudo-terminal: answers CR and Ctrl-C X
+    with the prompt until told to stop, then floods."""
 
     def __init__(self):
-        self.master, self.slave = open_pty(raw=True)
+        self.master, self.slave = os.openpty()
+        tty.setraw(self.slave)
         self.slave_name = os.ttyname(self.slave)
         self.after_ctrl_c = False
         self.answering = True
-        os.set_blocking(self.master, False)
 
     def service(self):
-        try:
-            data = os.read(self.master, 4096)
-        except (BlockingIOError, OSError):
-            return
-        if not self.answering:
-            return
-        out = b""
-        for b in data:
-            if self.after_ctrl_c:
-                self.after_ctrl_c = False
-                if b == ord("X"):
-                    out += PROMPT
+        """Reads what the host sent; answers it while answering."""
+        while select.select([self.master], [], [], 0)[0]:
+            try:
+                data = os.read(self.master, 4096)
+            except OSError:
+                return
+            if not self.answering:
                 continue
-            if b == 3:
-                self.after_ctrl_c = True
-                out += PROMPT  # a lone Ctrl-C in packet converse goes to command mode
-            elif b == 13:
-                out += PROMPT
-        if out:
-            self.write_all(out)
+            out = b""
+            for b in data:
+                if self.after_ctrl_c:
+                    self.after_ctrl_c = False
+                    if b == ord("X"):
+                        out += PROMPT
+                    continue
+                if b == 3:
+                    self.after_ctrl_c = True
+                    out += PROMPT  # a lone Ctrl-C in packet converse goes to command mode
+                elif b == 13:
+                    out += PROMPT
+            if out:
+                self.write(out)
 
-    def write_all(self, data, on_idle=None):
+    def write(self, data):
         view = memoryview(data)
         while view:
+            n = os.write(self.master, view[:65536])
+            view = view[n:]
+
+
+class Flooder:
+    """A child process that writes data to the TNC side, once or (endless)
+    over and over until stopped: apart from this script, so that the figures
+    taken meanwhile never wait for the flood's writes."""
+
+    def __init__(self, tnc, data, endless=False):
+        self.pid = os.fork()
+        if self.pid == 0:
             try:
-                n = os.write(self.master, view)
-                view = view[n:]
-            except BlockingIOError:
-                if on_idle:
-                    on_idle()
-                select.select([], [self.master], [], 0.05)
+                while True:
+                    view = memoryview(data)
+                    while view:
+                        n = os.write(tnc.master, view[:65536])
+                        view = view[n:]
+                    if not endless:
+                        break
+            finally:
+                os._exit(0)
+        self.started = time.monotonic()
+        self.finished = None
 
-
-class VTermRect(ctypes.Structure):
-    _fields_ = [("start_row", ctypes.c_int), ("end_row", ctypes.c_int),
-                ("start_col", ctypes.c_int), ("end_col", ctypes.c_int)]
-
-
-class Emulator:
-    """What a terminal shows of a program's output (libvterm)."""
-
-    def __init__(self, rows=25, cols=80):
-        lib = ctypes.CDLL(ctypes.util.find_library("vterm") or "libvterm.so.0")
-        lib.vterm_new.restype = ctypes.c_void_p
-        lib.vterm_new.argtypes = [ctypes.c_int, ctypes.c_int]
-        lib.vterm_set_utf8.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        lib.vterm_input_write.restype = ctypes.c_size_t
-        lib.vterm_input_write.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t]
-        lib.vterm_obtain_screen.restype = ctypes.c_void_p
-        lib.vterm_obtain_screen.argtypes = [ctypes.c_void_p]
-        lib.vterm_screen_reset.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        lib.vterm_screen_get_text.restype = ctypes.c_size_t
-        lib.vterm_screen_get_text.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t,
-                                              VTermRect]
-        self.lib = lib
-        self.rows, self.cols = rows, cols
-        self.vt = lib.vterm_new(rows, cols)
-        lib.vterm_set_utf8(self.vt, 1)
-        self.screen = lib.vterm_obtain_screen(self.vt)
-        lib.vterm_screen_reset(self.screen, 1)
-        self.buf = ctypes.create_string_buffer(rows * cols * 4 + 64)
-
-    def feed(self, data):
-        self.lib.vterm_input_write(self.vt, data, len(data))
-
-    def text(self):
-        n = self.lib.vterm_screen_get_text(self.screen, self.buf, len(self.buf),
-                                           VTermRect(0, self.rows, 0, self.cols))
-        return self.buf.raw[:n]
-
-
-class Program:
-    """A program on a pseudo-terminal whose output is collected and emulated."""
-
-    def __init__(self, argv, env, cwd):
-        self.vterm = Emulator()
-        self.master, slave = open_pty(raw=False)
-        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env,
-                                     cwd=cwd, start_new_session=True,
-                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-        os.close(slave)
-        os.set_blocking(self.master, False)
-        self.out = bytearray()
-
-    def pump(self, timeout=0.0):
-        r, _, _ = select.select([self.master], [], [], timeout)
-        if r:
-            try:
-                chunk = os.read(self.master, 65536)
-                self.out += chunk
-                self.vterm.feed(chunk)
-                return len(chunk)
-            except OSError:
-                return 0
-        return 0
-
-    def wait_for(self, marker, timeout, also=None, start=0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.out.find(marker, start) >= 0:
-                return True
-            self.pump(0.01)
-            if also:
-                also()
-        return self.out.find(marker, start) >= 0
-
-    def wait_for_screen(self, text, timeout):
-        """Waits until the emulated screen shows text; True when it does."""
-        deadline = time.monotonic() + timeout
-        while True:
-            if text in self.vterm.text():
-                return True
-            if time.monotonic() >= deadline:
-                return False
-            while self.pump(0.005):
-                pass
+    def join(self):
+        os.waitpid(self.pid, 0)
+        self.finished = time.monotonic()
 
     def stop(self):
-        if self.proc.poll() is None:
-            os.killpg(self.proc.pid, signal.SIGTERM)
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-                self.proc.wait()
+        os.kill(self.pid, signal.SIGTERM)
+        self.join()
 
 
-def flood_text(size):
+def flood_text(size, tag):
+    """Lines of 70 characters and CR LF, numbered, to at least `size` bytes;
+    with the text of the last line, which ends the flood on the screen."""
     lines = []
     total = 0
     n = 0
+    filler = b"the quick brown fox jumps over the lazy dog 0123456789 packet radio"
     while total < size:
         n += 1
-        # 110 characters: each line is word-wrapped onto a second row.
-        line = (b"L%06d the quick brown fox jumps over the lazy dog 0123456789 ABCDEFG "
-                b"packet radio keeps the lines flowing\r\n" % n)
+        head = b"%c%07d " % (tag, n)
+        line = (head + filler)[:LINE_CHARS] + b"\r\n"
         lines.append(line)
         total += len(line)
-    return b"".join(lines), b"L%06d the quick" % n
+    return b"".join(lines), lines[-1][:-2].decode()
 
 
-def run_flood(prog, tnc, data, last_marker, timeout):
-    cpu0 = cpu_seconds(prog.proc.pid)
+# ---------------------------------------------------------------- tmux
+
+class Pane:
+    """A program in an 80x25 pane of a tmux server of its own, with a
+    control-mode client to ask the server what the pane shows."""
+
+    def __init__(self, name, argv, env, cwd):
+        self.sock = f"zol-flood-{os.getpid()}-{name}"
+        self.tmux = ["tmux", "-L", self.sock, "-f", "/dev/null"]
+        command = " ".join(shell_quote(a) for a in argv)
+        server_env = dict(os.environ, **env)
+        subprocess.run(self.tmux + ["new-session", "-d", "-s", "bench", "-x", str(PANE_COLS),
+                                    "-y", str(PANE_ROWS), "-c", cwd, "exec " + command],
+                       env=server_env, check=True)
+        subprocess.run(self.tmux + ["set", "-g", "default-terminal", "tmux-256color"], check=True)
+        self.client = subprocess.Popen(self.tmux + ["-u", "-C", "attach", "-t", "bench"],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+        self.out = self.client.stdout
+        self.command("refresh-client -f no-output")
+        self.pid = int(self.command("display -p '#{pane_pid}'")[0])
+        self.server_pid = int(self.command("display -p '#{pid}'")[0])
+
+    def command(self, line):
+        """Runs one tmux command; its output lines."""
+        try:
+            self.client.stdin.write(line.encode() + b"\n")
+        except BrokenPipeError:
+            raise RuntimeError(f"the program in the {self.sock} pane has ended") from None
+        reply = None
+        while True:
+            raw = self.out.readline()
+            if not raw:
+                raise RuntimeError(f"the program in the {self.sock} pane has ended")
+            text = raw.decode("utf-8", "replace").rstrip("\n")
+            if reply is None:
+                if text.startswith("%begin ") and text.split()[-1] == "1":
+                    reply = []
+                continue
+            if text.startswith("%end ") or text.startswith("%error "):
+                return reply
+            reply.append(text)
+
+    def screen(self):
+        return self.command("capture-pane -p -t bench")
+
+    def shows(self, text):
+        return any(text in row for row in self.screen())
+
+    def wait_for(self, text, timeout, also=None):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.shows(text):
+                return True
+            if also:
+                also()
+            time.sleep(0.005)
+        return False
+
+    def count(self, ch):
+        return sum(row.count(ch) for row in self.screen())
+
+    def type(self, keys):
+        self.command("send-keys -t bench -l " + shell_quote(keys))
+
+    def close(self):
+        try:
+            self.client.stdin.close()
+        except OSError:
+            pass
+        subprocess.run(self.tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+        self.client.wait()
+
+
+def shell_quote(s):
+    return "'" + s.replace("'", "'\\''") + "'"
+
+
+# ---------------------------------------------------------------- measurements
+
+def run_flood(pane, tnc, data, last_line, timeout):
+    """Seconds until the last line shows, CPU seconds of the program and of
+    the tmux server, bytes written to the terminal; None when it never showed."""
+    cpu0, tmux0, out0 = cpu_ns(pane.pid), cpu_ns(pane.server_pid), written_bytes(pane.pid)
     t0 = time.monotonic()
-    tnc.write_all(data, on_idle=lambda: prog.pump(0))
-    ok = prog.wait_for_screen(last_marker, timeout)
+    flooder = Flooder(tnc, data)
+    deadline = t0 + timeout
+    shown = False
+    while time.monotonic() < deadline:
+        if pane.shows(last_line):
+            shown = True
+            break
+        time.sleep(0.002)
     t1 = time.monotonic()
-    cpu1 = cpu_seconds(prog.proc.pid)
-    return ok, t1 - t0, cpu1 - cpu0
+    if shown:
+        flooder.join()
+    else:
+        flooder.stop()
+    tnc.service()  # what the host sent meanwhile
+    cpu1, tmux1, out1 = cpu_ns(pane.pid), cpu_ns(pane.server_pid), written_bytes(pane.pid)
+    if not shown:
+        return None
+    return {"wall": t1 - t0, "cpu": (cpu1 - cpu0) / 1e9, "tmux": (tmux1 - tmux0) / 1e9,
+            "written": out1 - out0}
+
+
+def idle_figures(pane, seconds):
+    cpu0, sw0 = cpu_ns(pane.pid), switches(pane.pid)
+    time.sleep(seconds)
+    cpu1, sw1 = cpu_ns(pane.pid), switches(pane.pid)
+    return (cpu1 - cpu0) / 1e9, (sw1 - sw0) / seconds
+
+
+def idle_byte_latency(pane, tnc, samples):
+    """Milliseconds from one byte written on the TNC side until the pane shows it."""
+    lat = []
+    shown = pane.count("Z")
+    for _ in range(samples):
+        t0 = time.monotonic()
+        os.write(tnc.master, b"Z")
+        while pane.count("Z") <= shown:
+            if time.monotonic() - t0 > 2:
+                break
+        lat.append((time.monotonic() - t0) * 1000)
+        shown += 1
+        time.sleep(random.uniform(0.03, 0.07))
+    tnc.write(b"\r\n")
+    return lat
+
+
+def key_latency(pane, samples):
+    """Milliseconds from a typed key until the pane shows it."""
+    lat = []
+    shown = pane.count(TYPED)
+    for _ in range(samples):
+        t0 = time.monotonic()
+        pane.type(TYPED)
+        while pane.count(TYPED) <= shown:
+            if time.monotonic() - t0 > 2:
+                break
+        lat.append((time.monotonic() - t0) * 1000)
+        shown += 1
+        time.sleep(random.uniform(0.005, 0.02))
+    return lat
+
+
+def key_latency_under_flood(pane, tnc, data, samples):
+    """Milliseconds from a typed key until the pane shows it, while a flood runs."""
+    flooder = Flooder(tnc, data, endless=True)
+    try:
+        time.sleep(0.05)  # the flood is under way
+        lat = key_latency(pane, samples)
+    finally:
+        flooder.stop()
+    tnc.service()
+    return lat, flooder.finished - flooder.started
+
+
+def percentile(values, p):
+    s = sorted(values)
+    return s[min(len(s) - 1, max(0, int(round(p / 100 * len(s))) - 1))]
+
+
+# ---------------------------------------------------------------- main
+
+def start_zol(args, station, tnc):
+    env = {"LANG": "C.UTF-8", "ZOL_COM1": tnc.slave_name}
+    pane = Pane("zol", [args.zol], env, station)
+    up = pane.wait_for("ALT <D>is<K>onnect", 60, also=tnc.service)
+    if not up:
+        print("zol did not come up; its screen:\n" + "\n".join(pane.screen()), file=sys.stderr)
+        pane.close()
+        return None
+    # Let the start-up's last replies settle, then stop answering.
+    end = time.monotonic() + 1.0
+    while time.monotonic() < end:
+        tnc.service()
+        time.sleep(0.01)
+    tnc.answering = False
+    return pane
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--zol", required=True)
-    ap.add_argument("--size", type=int, default=1 << 20)
-    ap.add_argument("--latency-samples", type=int, default=50)
+    ap.add_argument("--sizes", default="1,10", help="flood sizes in MB, comma-separated")
+    ap.add_argument("--repeat", type=int, default=3)
+    ap.add_argument("--latency-samples", type=int, default=60)
+    ap.add_argument("--idle-seconds", type=float, default=5)
     ap.add_argument("--timeout", type=float, default=300)
     args = ap.parse_args()
     args.zol = os.path.abspath(args.zol)
+    if not shutil.which("tmux"):
+        print("tmux is needed", file=sys.stderr)
+        return 1
+    picocom = shutil.which("picocom")
+    sizes = [float(s) for s in args.sizes.split(",")]
 
-    data, last_marker = flood_text(args.size)
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
-    results = {}
-
-    # ZOL.
-    station = tempfile.mkdtemp(prefix="zol-bench-")
-    tnc = Tnc()
-    zol = Program([args.zol], dict(env, ZOL_COM1=tnc.slave_name), station)
+    station = tempfile.mkdtemp(prefix="zol-flood-")
+    zol_tnc, pc_tnc = Tnc(), Tnc()
+    pc_tnc.answering = False
+    zol = pc = None
+    results = {}  # (program, size) -> list of run figures
     try:
-        ready = zol.wait_for(b"ALT <D>is<K>onnect", 60, also=tnc.service)
-        if not ready:
-            print("zol did not come up; its output:", bytes(zol.out[-2000:]), file=sys.stderr)
+        zol = start_zol(args, station, zol_tnc)
+        if zol is None:
             return 1
-        # Let the start-up's last replies settle, then stop answering.
-        end = time.monotonic() + 1.0
-        while time.monotonic() < end:
-            tnc.service()
-            zol.pump(0.01)
-        tnc.answering = False
+        if picocom:
+            pc = Pane("picocom", [picocom, "-q", "-b", "9600", "--noreset", "--nolock",
+                                  pc_tnc.slave_name], {"LANG": "C.UTF-8"}, "/tmp")
+            time.sleep(0.5)
 
-        # Latency of one character while ZOL is idle.
-        lat = []
-        for i in range(args.latency_samples):
-            while zol.pump(0.02):
-                pass
-            mark = len(zol.out)
-            t0 = time.monotonic()
-            os.write(tnc.master, b"Z")
-            while zol.out.find(b"Z", mark) < 0:
-                zol.pump(0.5)
-                if time.monotonic() - t0 > 5:
-                    break
-            lat.append((time.monotonic() - t0) * 1000)
-            time.sleep(0.05)
-        lat.sort()
-        results["zol_latency_ms"] = (statistics.median(lat), lat[int(len(lat) * 0.95) - 1],
-                                     lat[-1])
-        os.write(tnc.master, b"\r\n")
-        time.sleep(0.2)
-        zol.pump(0.1)
+        idle_cpu, idle_wakes = idle_figures(zol, args.idle_seconds)
+        idle_lat = idle_byte_latency(zol, zol_tnc, args.latency_samples)
+        idle_key_lat = key_latency(zol, args.latency_samples // 2)
 
-        ok, secs, cpu = run_flood(zol, tnc, data, last_marker, args.timeout)
-        results["zol_flood"] = (ok, secs, cpu)
+        tag = ord("A")
+        for size in sizes:
+            for _ in range(args.repeat):
+                for name, pane, tnc in (("zol", zol, zol_tnc), ("picocom", pc, pc_tnc)):
+                    if pane is None:
+                        continue
+                    data, last = flood_text(int(size * (1 << 20)), tag)
+                    tag = tag + 1 if tag < ord("Y") else ord("A")
+                    r = run_flood(pane, tnc, data, last, args.timeout)
+                    if r is None:
+                        print(f"{name}: the last line of a {size:g} MB flood never showed",
+                              file=sys.stderr)
+                        return 1
+                    r["mb"] = len(data) / (1 << 20)
+                    results.setdefault((name, size), []).append(r)
+                    time.sleep(0.3)
+
+        data, _ = flood_text(10 << 20, ord("K"))
+        key_lat, flooded = key_latency_under_flood(zol, zol_tnc, data, args.latency_samples)
     finally:
-        zol.stop()
+        for pane in (zol, pc):
+            if pane is not None:
+                pane.close()
         shutil.rmtree(station, ignore_errors=True)
 
-    # picocom on the same kind of pseudo-terminal.
-    picocom = shutil.which("picocom")
-    if picocom:
-        tnc2 = Tnc()
-        tnc2.answering = False
-        pc = Program([picocom, "-q", "-b", "9600", "--noreset", "--nolock", tnc2.slave_name], env,
-                     "/tmp")
-        try:
-            time.sleep(1.0)
-            pc.pump(0.1)
-            ok, secs, cpu = run_flood(pc, tnc2, data, last_marker, args.timeout)
-            results["picocom_flood"] = (ok, secs, cpu)
-        finally:
-            pc.stop()
+    def med(name, size, key):
+        runs = results.get((name, size))
+        return statistics.median(r[key] for r in runs) if runs else None
 
-    mb = len(data) / (1 << 20)
-    lines = data.count(b"\n")
-    print(f"flood: {len(data)} bytes ({mb:.2f} MB), {lines} lines")
-    for name in ("zol_flood", "picocom_flood"):
-        if name in results:
-            ok, secs, cpu = results[name]
-            state = "last line shown" if ok else "LAST LINE NOT SEEN"
-            print(f"{name.split('_')[0]:8s} {state}: {secs:7.2f} s wall, {cpu:6.2f} s CPU, "
-                  f"{len(data) / secs / 1024:8.1f} KiB/s")
-    med, p95, worst = results["zol_latency_ms"]
-    print(f"zol idle latency, one received character to the terminal: median {med:.2f} ms, "
-          f"p95 {p95:.2f} ms, worst {worst:.2f} ms (goal < 5 ms)")
-    return 0 if results["zol_flood"][0] else 1
+    print(f"receive flood: 70-character lines with CR LF, 80x25 tmux panes, median of "
+          f"{args.repeat} runs each")
+    print(f"{'':30s}{'picocom':>10s}{'zol':>10s}{'zol/pc':>9s}   goal")
+    for size in sizes:
+        for key, label, goal in (("wall", "wall s", "ratio <= 1.0"),
+                                 ("cpu", "CPU s", "ratio <= 0.6"),
+                                 ("tmux", "tmux CPU s", "")):
+            p, z = med("picocom", size, key), med("zol", size, key)
+            ratio = f"{z / p:9.2f}" if p else f"{'-':>9s}"
+            ps = f"{p:10.3f}" if p is not None else f"{'-':>10s}"
+            print(f"{f'{size:g} MB flood, {label}':30s}{ps}{z:10.3f}{ratio}   {goal}")
+        p = med("picocom", size, "written")
+        z = med("zol", size, "written")
+        mb = results[("zol", size)][0]["mb"]
+        ps = f"{p / mb / 1024:10.1f}" if p is not None else f"{'-':>10s}"
+        print(f"{f'{size:g} MB flood, KB to terminal/MB':30s}{ps}{z / mb / 1024:10.1f}"
+              f"{'':9s}   zol <= 64")
+    print(f"zol key to screen during a 10 MB flood ({len(key_lat)} keys over {flooded:.1f} s): "
+          f"p50 {percentile(key_lat, 50):.2f} ms, p90 {percentile(key_lat, 90):.2f} ms "
+          f"(goal p90 < 5 ms)")
+    print(f"zol idle, key to screen ({len(idle_key_lat)} keys, the floor of this way of "
+          f"measuring): p50 {percentile(idle_key_lat, 50):.2f} ms, "
+          f"p90 {percentile(idle_key_lat, 90):.2f} ms")
+    print(f"zol idle, received byte to screen ({len(idle_lat)} bytes): median "
+          f"{statistics.median(idle_lat):.2f} ms, p90 {percentile(idle_lat, 90):.2f} ms "
+          f"(goal median < 2 ms)")
+    print(f"zol idle {args.idle_seconds:g} s with the port open: {idle_cpu:.4f} s CPU, "
+          f"{idle_wakes:.1f} wake-ups/s")
+    return 0
 
 
 if __name__ == "__main__":

@@ -1,7 +1,6 @@
 #include "databases/logbook_viewer.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 #include "databases/database_screen.h"
@@ -10,6 +9,7 @@
 #include "platform/forms/messages.h"
 #include "platform/forms/pick_window.h"
 #include "platform/forms/saved_screen.h"
+#include "platform/text_fields.h"
 
 namespace zol::databases {
 
@@ -34,32 +34,6 @@ constexpr std::array<std::string_view, 11> kFrameUtf8 = {
     "╚╣<F1> = Help╠═════════════════════════════════════════════════════════════════╝",
 };
 
-// UTF-8 to code page 437 (the panel's characters all exist there).
-std::string ToCp437(std::string_view utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<uint8_t>(utf8[i]);
-    char32_t cp = b;
-    int extra = 0;
-    if (b >= 0xF0) {
-      cp = b & 0x07;
-      extra = 3;
-    } else if (b >= 0xE0) {
-      cp = b & 0x0F;
-      extra = 2;
-    } else if (b >= 0xC0) {
-      cp = b & 0x1F;
-      extra = 1;
-    }
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
-      cp = (cp << 6) | (static_cast<uint8_t>(utf8[i]) & 0x3F);
-    }
-    out.push_back(static_cast<char>(platform::UnicodeToCp437(cp).value_or('?')));
-  }
-  return out;
-}
-
 constexpr char kDouble = '\xCD';  // the bottom border's double line
 const std::string kDeletedMark = "\xB9 DELETED \xCC";
 constexpr int kMarkCol = 65;
@@ -73,17 +47,13 @@ constexpr int kGoRestoreTo = 38;
 constexpr int kFileCol = 37;
 constexpr int kFileWidth = 17;
 
-std::string RightAligned(int32_t n, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%*d", width, static_cast<int>(n));
-  return buf;
-}
-
 }  // namespace
 
 std::string LogFrameRow(int row) {
   if (row < kFirstRow || row > kLastRow) return {};
-  return ToCp437(kFrameUtf8[static_cast<size_t>(row - kFirstRow)]);
+  // The panel's characters all exist in code page 437.
+  return platform::Utf8ToCp437(kFrameUtf8[static_cast<size_t>(row - kFirstRow)], '?')
+      .value_or(std::string());
 }
 
 LogbookViewer::LogbookViewer(forms::FormKit& kit, dbase::Workspace& ws, StationDatabases& db)
@@ -135,8 +105,8 @@ void LogbookViewer::DefineFields() {
 }
 
 void LogbookViewer::ShowParts(int32_t number, int32_t count) {
-  kit_.Say(11, 16, RightAligned(number, 4));
-  kit_.Say(21, 16, RightAligned(count, 4));
+  kit_.Say(11, 16, platform::RightAligned(std::to_string(number), 4));
+  kit_.Say(21, 16, platform::RightAligned(std::to_string(count), 4));
   std::string file = FitPath(ws_.FullName(), kFileWidth);
   file.resize(kFileWidth, ' ');
   kit_.Say(kFileCol, 16, file);

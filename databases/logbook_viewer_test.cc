@@ -10,11 +10,11 @@
 #include "databases/database_screen.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
+#include "fakes/null_display.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/display.h"
 #include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "platform/screen.h"
@@ -82,7 +82,7 @@ class LogbookViewerTest : public testing::InTempFolderTest {
   testing::FakeClock clock_{{2026, 12, 20, 12, 0, 0, 0}};
   testing::ThrowingHalt halt_;
   platform::TextScreen screen_;
-  platform::NullDisplay display_;
+  testing::NullDisplay display_;
   testing::FakeKeyboard keys_;
   platform::Console console_{screen_, display_, keys_, clock_};
   forms::FormKit kit_{console_};

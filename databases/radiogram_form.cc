@@ -1,12 +1,13 @@
 #include "databases/radiogram_form.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "databases/database_screen.h"
 #include "platform/forms/messages.h"
 #include "platform/forms/pick_list.h"
 #include "platform/key_input.h"
+#include "platform/screen_cells.h"
+#include "platform/text_fields.h"
 
 namespace zol::databases {
 
@@ -20,17 +21,11 @@ constexpr char kV = '\xBA', kH = '\xCD', kTopLeft = '\xC9', kTopRight = '\xBB',
 
 std::string Rep(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
-std::string Right(long value, int width) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%*ld", width, value);
-  return buf;
-}
-
 uint8_t SayAttr(forms::FormKit& kit) { return kit.Colours().Say.Attr(); }
 
 void ClearRow(forms::FormKit& kit, int row, int from_col) {
-  forms::PutText(kit.Screen(), from_col, row, Rep(' ', platform::kScreenCols - from_col + 1),
-                 SayAttr(kit));
+  platform::WriteCellsAt(kit.Screen(), from_col, row,
+                         Rep(' ', platform::kScreenCols - from_col + 1), SayAttr(kit));
 }
 
 struct FieldSpot {
@@ -96,7 +91,8 @@ void DrawFrame(forms::FormKit& kit) {
       kV + Rep(' ', 46) + kThinV + "Word Count :" + Rep(' ', 8) + kV,
       kBottomLeft + Rep(kH, 46) + kTeeUp + Rep(kH, 20) + kBottomRight,
   };
-  for (int i = 0; i < 21; ++i) forms::PutText(kit.Screen(), 6, 2 + i, lines[i], SayAttr(kit));
+  for (int i = 0; i < 21; ++i)
+    platform::WriteCellsAt(kit.Screen(), 6, 2 + i, lines[i], SayAttr(kit));
 }
 
 // The position line runs from column 8 of the top border up to the deletion
@@ -106,14 +102,15 @@ constexpr int kMarkerCol = 60;
 
 void DrawPositionLine(forms::FormKit& kit, dbase::Workspace& ws, const RadiogramState& st) {
   const int32_t more = st.add ? 1 : 0;
-  const std::string head = kClose + Right(ws.RecNo() + more, 3) + " of " +
-                           Right(ws.RecCount() + more, 3) + kOpen + kH + kH + kClose;
+  const std::string head =
+      kClose + platform::RightAligned(std::to_string(ws.RecNo() + more), 3) + " of " +
+      platform::RightAligned(std::to_string(ws.RecCount() + more), 3) + kOpen + kH + kH + kClose;
   const std::string tail = std::string() + kOpen + kH + kH + kClose + ws.LastUpdateText() + kOpen;
   // A long path gives way, as on the logbook's panel, so that the date and
   // the frame stay whole.
   const int room = kMarkerCol - kPositionCol - static_cast<int>(head.size() + tail.size());
   const std::string line = head + FitPath(ws.FullName(), std::max(room, 4)) + tail;
-  forms::PutText(kit.Screen(), kPositionCol, 2, line, SayAttr(kit));
+  platform::WriteCellsAt(kit.Screen(), kPositionCol, 2, line, SayAttr(kit));
 }
 
 }  // namespace
@@ -199,12 +196,13 @@ void RadiogramF10(forms::KeyContext& ctx) {
 
 void RadiogramPrompt(forms::FormKit& kit, int field_number) {
   ClearRow(kit, 24, 10);
-  forms::PutText(kit.Screen(), 10, 24, RadiogramPromptText(field_number), SayAttr(kit));
+  platform::WriteCellsAt(kit.Screen(), 10, 24, RadiogramPromptText(field_number), SayAttr(kit));
 }
 
 void CountTextWords(forms::FormKit& kit, RadiogramState& st) {
   st.word_count = CountWords(st.rec);
-  forms::PutText(kit.Screen(), 67, 21, Right(st.word_count, 3), SayAttr(kit));
+  platform::WriteCellsAt(kit.Screen(), 67, 21,
+                         platform::RightAligned(std::to_string(st.word_count), 3), SayAttr(kit));
 }
 
 void ShowRadiogramForm(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState& st) {
@@ -217,12 +215,12 @@ void ShowRadiogramForm(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState
   const bool editing = st.edit || st.add;
   if (editing) ClearRow(kit, 23, 1);
   if (st.add) ws.ClearRecord();
-  forms::PutText(screen, kMarkerCol, 2,
-                 st.rec.Deleted ? std::string("\xB9"
-                                              "DELETED"
-                                              "\xCC")
-                                : Rep(kH, 9),
-                 SayAttr(kit));
+  platform::WriteCellsAt(screen, kMarkerCol, 2,
+                         st.rec.Deleted ? std::string("\xB9"
+                                                      "DELETED"
+                                                      "\xCC")
+                                        : Rep(kH, 9),
+                         SayAttr(kit));
   kit.SetKeyHandler(platform::scan::kF10, [](forms::KeyContext& ctx) { RadiogramF10(ctx); });
 
   kit.ClearGets();

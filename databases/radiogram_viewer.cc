@@ -8,6 +8,7 @@
 #include "platform/forms/key_stroke.h"
 #include "platform/forms/messages.h"
 #include "platform/key_input.h"
+#include "platform/screen_cells.h"
 
 namespace zol::databases {
 
@@ -16,7 +17,8 @@ namespace {
 uint8_t SayAttr(forms::FormKit& kit) { return kit.Colours().Say.Attr(); }
 
 void ClearRow(forms::FormKit& kit, int row) {
-  forms::PutText(kit.Screen(), 1, row, std::string(platform::kScreenCols, ' '), SayAttr(kit));
+  platform::WriteCellsAt(kit.Screen(), 1, row, std::string(platform::kScreenCols, ' '),
+                         SayAttr(kit));
 }
 
 // A message on row 25 until a key is pressed; the row is cleared after.
@@ -46,8 +48,8 @@ class RadiogramCommands final : public RecordViewer {
  private:
   void ShowRecord() override {
     ShowRadiogramForm(kit_, ws_, st_);
-    forms::PutText(kit_.Screen(), 3, 23, kRadiogramMenu, SayAttr(kit_));
-    forms::PutText(kit_.Screen(), 34, 24, "<F1> for HELP", SayAttr(kit_));
+    platform::WriteCellsAt(kit_.Screen(), 3, 23, kRadiogramMenu, SayAttr(kit_));
+    platform::WriteCellsAt(kit_.Screen(), 34, 24, "<F1> for HELP", SayAttr(kit_));
   }
   void ClearFlags() override { st_.edit = st_.add = false; }
   void TellNoRecord() override { TellAndWait(kit_, kNoRadiograms); }
@@ -55,9 +57,8 @@ class RadiogramCommands final : public RecordViewer {
 
   void Write() {
     if (!NeedRecord()) return;
-    std::string error;
-    if (WriteRadiogram(st_.rec, st_.word_count, &error)) return;
-    TellAndWait(kit_, error + ".");
+    if (WriteRadiogram(ws_.Files(), st_.rec, st_.word_count).Ok()) return;
+    TellAndWait(kit_, "Cannot write " + RadiogramTextFileName(st_.rec) + ".");
   }
 
   RadiogramState& st_;
@@ -70,7 +71,7 @@ void RadiogramCommands::Carry(char command) {
   switch (command) {
     case 'G':
       if (GoPrompt(1, 25, " Enter record number: ", st_.saved_record)) {
-        forms::PutText(screen, 1, 25, std::string(78, ' '), SayAttr(kit_));
+        platform::WriteCellsAt(screen, 1, 25, std::string(78, ' '), SayAttr(kit_));
       }
       break;
     case 'S':
@@ -132,7 +133,7 @@ void FindMessageNumber(forms::FormKit& kit, dbase::Workspace& ws, RadiogramState
       break;
     }
     ws.SKIP(1);
-    forms::PutText(kit.Screen(), 75, 25, std::to_string(ws.RecNo()), SayAttr(kit));
+    platform::WriteCellsAt(kit.Screen(), 75, 25, std::to_string(ws.RecNo()), SayAttr(kit));
   }
   if (!found) {
     if (st.saved_record >= 1 && st.saved_record <= ws.RecCount()) ws.GO(st.saved_record);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fakes/fake_clock.h"
+#include "fakes/null_display.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/forms/form_kit.h"
 #include "platform/forms/pick_list.h"
 #include "platform/key_input.h"
@@ -40,7 +40,7 @@ class TapeKeys final : public zol::platform::KeyInput {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zol;
   platform::TextScreen screen;
-  platform::NullDisplay display;
+  testing::NullDisplay display;
   TapeKeys keys(data, size);
   testing::FakeClock clock;
   platform::Console console(screen, display, keys, clock);

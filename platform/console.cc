@@ -4,13 +4,6 @@
 
 namespace zol::platform {
 
-namespace {
-constexpr int64_t kBusyPresentIntervalMs = 15;
-// A busy main loop asks for keys on every pass: the clock that paces the
-// showing of the screen is read on every so many questions only.
-constexpr int kQuestionsPerClockLook = 64;
-}  // namespace
-
 Console::Console(TextScreen& screen, Display& display, KeyInput& keys, Clock& clock,
                  EventWaiter* waiter)
     : screen_(screen), display_(display), keys_(keys), clock_(clock), waiter_(waiter) {}
@@ -18,6 +11,14 @@ Console::Console(TextScreen& screen, Display& display, KeyInput& keys, Clock& cl
 void Console::Present() {
   display_.Present(screen_);
   last_present_ms_ = clock_.MonotonicMs();
+  presented_ = true;
+  key_taken_ = false;
+  shown_changes_ = screen_.Changes();
+}
+
+int64_t Console::FrameDueInMs() const {
+  if (!presented_ || key_taken_) return 0;
+  return std::max<int64_t>(0, last_present_ms_ + kFrameIntervalMs - clock_.MonotonicMs());
 }
 
 void Console::CheckStop() {
@@ -28,16 +29,14 @@ void Console::CheckStop() {
 
 bool Console::KeyPressed() {
   CheckStop();
-  if (++questions_ >= kQuestionsPerClockLook) {
-    questions_ = 0;
-    if (clock_.MonotonicMs() - last_present_ms_ >= kBusyPresentIntervalMs) Present();
-  }
+  if (Unshown() && FrameDueInMs() == 0) Present();
   return keys_.KeyPressed();
 }
 
 uint8_t Console::ReadKey() {
   CheckStop();
   while (!keys_.KeyPressed()) WaitForEvent(1000);
+  key_taken_ = true;
   return keys_.ReadKey();
 }
 
@@ -51,8 +50,16 @@ void Console::Delay(int ms) {
 
 void Console::WaitForEvent(int max_ms) {
   CheckStop();
-  Present();
   if (max_ms < 0 || max_ms > kLongestWaitMs) max_ms = kLongestWaitMs;
+  // The screen changed within the last frame (a flood that the main loop
+  // keeps up with waits between reads): it is shown once the frame is due,
+  // so the wait ends then.
+  const int64_t due = Unshown() ? FrameDueInMs() : 0;
+  if (due == 0) {
+    Present();  // also when nothing changed: a resize or Ctrl-L repaints here
+  } else if (max_ms > due) {
+    max_ms = static_cast<int>(due);
+  }
   const int pending = keys_.PendingTimeoutMs();
   if (pending >= 0) max_ms = std::min(max_ms, pending);
   if (waiter_ != nullptr) {

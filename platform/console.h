@@ -1,9 +1,11 @@
 // The console: the text screen, the keyboard and the waits, as the terminal,
-// its tools and ZOLINIT use them. It keeps the real terminal up to date with the screen model:
-// before every wait, and now and then while the program is busy polling.
+// its tools and ZOLINIT use them. It keeps the real terminal up to date with
+// the screen model: before a wait and while the program is busy, at most once
+// a frame (kFrameIntervalMs) while text flows, and at once after a key has
+// been taken, so that what a key does shows without waiting for the frame.
 //
 // Built once at start-up from the injected services; tests build it over a
-// NullDisplay, a scripted keyboard and a fake clock.
+// display that shows nothing, a scripted keyboard and a fake clock.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +42,12 @@ class Console {
   TextScreen& Screen() { return screen_; }
   Clock& GetClock() { return clock_; }
 
-  // True when a key byte waits. Shows the screen at most every 15 ms.
+  // A terminal shows no more frames than this, and each frame of a flood
+  // redraws the scrolled receive window: while the screen changes faster,
+  // it is shown at most once in this many milliseconds.
+  static constexpr int64_t kFrameIntervalMs = 16;
+
+  // True when a key byte waits. Shows the screen when a frame is due.
   bool KeyPressed();
   // The next key byte, waiting for one as long as it takes.
   uint8_t ReadKey();
@@ -48,7 +55,8 @@ class Console {
   void Delay(int ms);
   // Shows the screen, then waits at most `max_ms` (never more than
   // kLongestWaitMs; a negative time means that long) for a key or received
-  // byte.
+  // byte. Within a frame of the last showing the screen is shown once the
+  // frame is due instead: the wait then ends by that time.
   void WaitForEvent(int max_ms);
   // Shows the screen now.
   void Present();
@@ -65,10 +73,16 @@ class Console {
   EventWaiter* waiter_;
   const StopSource* stop_ = nullptr;
   bool stop_thrown_ = false;
+  bool presented_ = false;  // the screen has been shown at least once
   int64_t last_present_ms_ = 0;
-  int questions_ = 0;  // KeyPressed calls since the clock was last read
+  bool key_taken_ = false;      // a key has been taken since the screen was last shown
+  uint64_t shown_changes_ = 0;  // the screen's Changes() when it was last shown
 
   void CheckStop();
+  // Milliseconds until the screen is to be shown (0: now).
+  int64_t FrameDueInMs() const;
+  // The screen has changed since it was last shown.
+  bool Unshown() const { return !presented_ || screen_.Changes() != shown_changes_; }
 };
 
 }  // namespace zol::platform

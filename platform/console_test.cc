@@ -4,6 +4,7 @@
 
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
+#include "fakes/null_display.h"
 
 namespace zol::platform {
 namespace {
@@ -18,7 +19,7 @@ class ConsoleStopTest : public ::testing::Test {
  protected:
   ConsoleStopTest() { console_.SetStopSource(&stop_); }
   TextScreen screen_;
-  NullDisplay display_;
+  testing::NullDisplay display_;
   testing::FakeKeyboard keys_;
   testing::FakeClock clock_;
   Console console_{screen_, display_, keys_, clock_};
@@ -83,7 +84,7 @@ TEST(ConsoleWait, NoWaitIsLongerThanOneSecond) {
   const Case cases[] = {{60005, 1000}, {1001, 1000}, {1000, 1000},  {250, 250},
                         {0, 0},        {-1, 1000},   {-60000, 1000}};
   TextScreen screen;
-  NullDisplay display;
+  testing::NullDisplay display;
   testing::FakeKeyboard keys;
   testing::FakeClock clock;
   RecordingWaiter waiter;

@@ -44,6 +44,48 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// A plain ASCII character that looks like each byte's glyph, for a terminal
+// that can show nothing else: letters without their accents, frames of "+",
+// "-", "=" and "|", shades and blocks as "#".
+constexpr char kAsciiLookAlikes[257] =
+    " oo*****#o#*****"   // 00: blank, faces, suits, bullets, notes, sun
+    "><|!PS-|^v><L-^v"   // 10: triangles, arrows, pilcrow, section
+    " !\"#$%&'()*+,-./"  // 20
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
+    "PQRSTUVWXYZ[\\]^_"  // 50
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~#"   // 70: the house
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--//!<>"   // A0
+    "###|++++++|+++++"   // B0: shades, lines, corners and tees
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0: blocks
+    "aBGnEoutOOOd8oen"   // E0: Greek and mathematics
+    "=+><()/~o..vn2# ";  // F0: the last is the no-break space
+
+// The VT100 line-drawing character ("q" a horizontal line, "l" the top-left
+// corner...) that stands for each byte's glyph, or 0 where there is none:
+// double lines are drawn single, every shade as the checkerboard.
+constexpr std::array<char, 256> BuildLineDrawing() {
+  std::array<char, 256> t{};
+  const std::pair<uint8_t, char> kPairs[] = {
+      {0x04, '`'}, {0x18, '-'}, {0x19, '.'}, {0x1A, '+'}, {0x1B, ','}, {0x9C, '}'}, {0xB0, 'a'},
+      {0xB1, 'a'}, {0xB2, 'a'}, {0xB3, 'x'}, {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB7, 'k'},
+      {0xB8, 'k'}, {0xB9, 'u'}, {0xBA, 'x'}, {0xBB, 'k'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'},
+      {0xBF, 'k'}, {0xC0, 'm'}, {0xC1, 'v'}, {0xC2, 'w'}, {0xC3, 't'}, {0xC4, 'q'}, {0xC5, 'n'},
+      {0xC6, 't'}, {0xC7, 't'}, {0xC8, 'm'}, {0xC9, 'l'}, {0xCA, 'v'}, {0xCB, 'w'}, {0xCC, 't'},
+      {0xCD, 'q'}, {0xCE, 'n'}, {0xCF, 'v'}, {0xD0, 'v'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xD3, 'm'},
+      {0xD4, 'm'}, {0xD5, 'l'}, {0xD6, 'l'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xD9, 'j'}, {0xDA, 'l'},
+      {0xDB, '0'}, {0xE3, '{'}, {0xF1, 'g'}, {0xF2, 'z'}, {0xF3, 'y'}, {0xF8, 'f'}, {0xF9, '~'},
+      {0xFA, '~'},
+  };
+  for (const auto& [b, c] : kPairs) t[b] = c;
+  return t;
+}
+constexpr auto kLineDrawing = BuildLineDrawing();
+
 // Characters typed with another code point than the table's glyph but meaning it.
 constexpr std::pair<char32_t, uint8_t> kLookAlikes[] = {
     {0x03B2, 0xE1},  // Greek small beta: the PC's sharp s doubles as beta
@@ -73,6 +115,10 @@ constexpr auto kReverse = BuildReverse();
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t b) { return kGlyphs[b]; }
+
+char Cp437ToAscii(uint8_t b) { return kAsciiLookAlikes[b]; }
+
+char Cp437ToLineDrawing(uint8_t b) { return kLineDrawing[b]; }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
   auto it = std::lower_bound(kReverse.begin(), kReverse.end(), std::pair<char32_t, uint8_t>{cp, 0});
@@ -128,34 +174,53 @@ void AppendUtf8(char32_t cp, std::string& out) {
   }
 }
 
+int Utf8SequenceLength(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::optional<char32_t> Utf8SequenceValue(std::string_view sequence) {
+  if (sequence.empty()) return std::nullopt;
+  const auto lead = static_cast<uint8_t>(sequence[0]);
+  const int length = Utf8SequenceLength(lead);
+  if (length == 0 || sequence.size() != static_cast<size_t>(length)) return std::nullopt;
+  if (length == 1) return char32_t{lead};
+  char32_t cp = lead & (0x7F >> length);
+  for (size_t k = 1; k < sequence.size(); ++k) {
+    const auto c = static_cast<uint8_t>(sequence[k]);
+    if (!IsUtf8Continuation(c)) return std::nullopt;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return cp;
+}
+
 std::optional<std::u32string> DecodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<uint8_t>(text[i]);
-    size_t extra = 0;
-    char32_t cp = 0;
-    char32_t least = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1, cp = b & 0x1F, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, cp = b & 0x0F, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, cp = b & 0x07, least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + extra >= text.size() && extra > 0) return std::nullopt;
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto c = static_cast<uint8_t>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    out.push_back(cp);
-    i += extra + 1;
+    const int length = Utf8SequenceLength(static_cast<uint8_t>(text[i]));
+    if (length == 0 || i + length > text.size()) return std::nullopt;
+    const std::optional<char32_t> cp = Utf8SequenceValue(text.substr(i, length));
+    if (!cp) return std::nullopt;
+    out.push_back(*cp);
+    i += static_cast<size_t>(length);
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToCp437(std::string_view text, char missing) {
+  const std::optional<std::u32string> cps = DecodeUtf8(text);
+  if (!cps) return std::nullopt;
+  std::string out;
+  out.reserve(cps->size());
+  for (char32_t cp : *cps) {
+    const std::optional<uint8_t> b = UnicodeToCp437(cp);
+    out.push_back(b ? static_cast<char>(*b) : missing);
   }
   return out;
 }

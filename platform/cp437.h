@@ -18,6 +18,16 @@ namespace zol::platform {
 // a blank and 255 as a no-break space.
 char32_t Cp437ToUnicode(uint8_t b);
 
+// For a terminal that cannot show every glyph (its locale is not UTF-8): a
+// printable ASCII character that looks like byte b's glyph ("+" for a frame's
+// corner, "e" for e-acute; byte 0 and 255 a blank).
+char Cp437ToAscii(uint8_t b);
+// The VT100 line-drawing character that draws byte b's glyph ("q" for a
+// horizontal line single or double, "l" for a top-left corner, "a" for a
+// shade), or 0 when that set has none; terminfo's acsc says which of them a
+// terminal has.
+char Cp437ToLineDrawing(uint8_t b);
+
 // The byte whose glyph is `cp`, or nothing when code page 437 has no such
 // character. Never yields byte 0; a few look-alikes map too (Greek beta to
 // the sharp s E1h, the micro sign and Greek mu to E6h, the ohm sign to EAh).
@@ -36,10 +46,25 @@ std::string UpperCaseCp437(std::string_view text);
 // Appends the UTF-8 form of `cp` to `out`.
 void AppendUtf8(char32_t cp, std::string& out);
 
+// UTF-8 one sequence at a time, for readers that see the bytes as they come
+// (the key decoder) and for DecodeUtf8: the length a lead byte announces (1
+// for ASCII, 2-4), or 0 for a byte that cannot start a character (a
+// continuation byte, C0h, C1h and F5h-FFh, which only start overlong forms or
+// values past 10FFFFh).
+int Utf8SequenceLength(uint8_t lead);
+inline bool IsUtf8Continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+// The character of one whole sequence: its lead byte and then continuation
+// bytes, as many as the lead announces. Nothing when it is not that, or when
+// it is an overlong form or a surrogate.
+std::optional<char32_t> Utf8SequenceValue(std::string_view sequence);
+
 // The code points of a UTF-8 text; nothing when it is not well-formed UTF-8
 // (a stray continuation byte, a cut sequence, an overlong form, a surrogate
 // or a value past 10FFFFh).
 std::optional<std::u32string> DecodeUtf8(std::string_view text);
+// A UTF-8 text in code page 437, `missing` for each character it does not
+// have; nothing when the text is not well-formed UTF-8.
+std::optional<std::string> Utf8ToCp437(std::string_view text, char missing);
 
 // A code-page-437 text as UTF-8, every byte by its glyph (for diagnostics
 // and the end-to-end tests' expectations).

@@ -110,5 +110,30 @@ TEST(Cp437Test, Utf8DecodingTakesWellFormedTextOnly) {
   for (const char* b : bad) EXPECT_FALSE(DecodeUtf8(b)) << b;
 }
 
+TEST(Cp437Test, Utf8SequencesOneAtATime) {
+  struct Case {
+    uint8_t lead;
+    int length;
+  };
+  for (const Case c : {Case{'A', 1}, Case{0x7F, 1}, Case{0x80, 0}, Case{0xBF, 0}, Case{0xC0, 0},
+                       Case{0xC1, 0}, Case{0xC2, 2}, Case{0xDF, 2}, Case{0xE0, 3}, Case{0xEF, 3},
+                       Case{0xF0, 4}, Case{0xF4, 4}, Case{0xF5, 0}, Case{0xFF, 0}}) {
+    EXPECT_EQ(Utf8SequenceLength(c.lead), c.length) << int{c.lead};
+  }
+  EXPECT_EQ(Utf8SequenceValue("\xC3\xA9"), std::optional<char32_t>(U'\u00E9'));
+  EXPECT_EQ(Utf8SequenceValue("\xF0\x9F\x98\x80"), std::optional<char32_t>(U'\U0001F600'));
+  EXPECT_FALSE(Utf8SequenceValue("\xC3"));          // shorter than its lead says
+  EXPECT_FALSE(Utf8SequenceValue("\xC3\xA9\xA9"));  // longer
+  EXPECT_FALSE(Utf8SequenceValue("\xE0\x80\xAF"));  // overlong
+  EXPECT_FALSE(Utf8SequenceValue("\xED\xB0\x80"));  // a surrogate
+  EXPECT_FALSE(Utf8SequenceValue("\xE2(\xAC"));     // not a continuation byte
+}
+
+TEST(Cp437Test, Utf8TextToTheCodePage) {
+  EXPECT_EQ(Utf8ToCp437("\u2554\u2550 J\u00FCrgen \u20AC", '?'), "\xC9\xCD J\x81rgen ?");
+  EXPECT_EQ(Utf8ToCp437("", '?'), "");
+  EXPECT_FALSE(Utf8ToCp437("J\xFCrgen", '?'));
+}
+
 }  // namespace
 }  // namespace zol::platform

@@ -15,9 +15,4 @@ class Display {
   virtual void Present(TextScreen& screen) = 0;
 };
 
-class NullDisplay final : public Display {
- public:
-  void Present(TextScreen& screen) override { screen.TakeBells(); }
-};
-
 }  // namespace zol::platform

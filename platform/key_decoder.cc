@@ -283,9 +283,8 @@ void KeyDecoder::Ground(uint8_t b) {
     Emit(8);
   } else if (b < 0x80) {
     Emit(b);
-  } else if (b >= 0xC2 && b <= 0xF4) {
+  } else if (Utf8SequenceLength(b) > 1) {
     pending_.assign(1, static_cast<char>(b));
-    utf8_length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
   } else {
     MetaByte(b);  // cannot start a UTF-8 character
   }
@@ -377,7 +376,7 @@ void KeyDecoder::Abort(uint8_t b) {
 }
 
 void KeyDecoder::InUtf8(uint8_t b) {
-  if ((b & 0xC0) != 0x80) {
+  if (!IsUtf8Continuation(b)) {
     const bool lone_lead = pending_.size() == 1;
     const uint8_t lead = static_cast<uint8_t>(pending_[0]);
     pending_.clear();
@@ -386,22 +385,16 @@ void KeyDecoder::InUtf8(uint8_t b) {
     return;
   }
   pending_.push_back(static_cast<char>(b));
-  if (pending_.size() < utf8_length_) return;
-  const auto* p = reinterpret_cast<const uint8_t*>(pending_.data());
-  char32_t cp = 0;
-  if (utf8_length_ == 2) {
-    cp = ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-  } else if (utf8_length_ == 3) {
-    cp = ((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-  } else {
-    cp = ((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+  if (pending_.size() <
+      static_cast<size_t>(Utf8SequenceLength(static_cast<uint8_t>(pending_[0])))) {
+    return;
   }
+  const std::optional<char32_t> cp = Utf8SequenceValue(pending_);
   pending_.clear();
-  const bool overlong = (utf8_length_ == 3 && cp < 0x800) || (utf8_length_ == 4 && cp < 0x10000);
-  if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return;
+  if (!cp) return;  // an overlong form, a surrogate, a value past 10FFFFh
   // Only characters of the upper half: the glyphs of the control bytes
   // (a typed smiley) must not turn into control keys.
-  const auto byte = UnicodeToCp437(cp);
+  const auto byte = UnicodeToCp437(*cp);
   if (byte && *byte >= 0x80) Emit(*byte);
 }
 

@@ -63,8 +63,7 @@ class KeyDecoder {
   void Emit(uint8_t b) { keys_.push_back(b); }
 
   std::deque<uint8_t> keys_;
-  std::string pending_;  // an incomplete escape sequence or UTF-8 character
-  size_t utf8_length_ = 0;
+  std::string pending_;        // an incomplete escape sequence or UTF-8 character
   int64_t pending_at_ms_ = 0;  // when the last byte of pending_ came
   bool after_cr_ = false;
   bool overflow_ = false;  // the sequence outgrew any key; dropped when it ends

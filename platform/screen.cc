@@ -23,6 +23,7 @@ void TextScreen::Window(int left, int top, int right, int bottom) {
   bottom_ = bottom;
   cur_col_ = left_;
   cur_row_ = top_;
+  ++changes_;
 }
 
 void TextScreen::GotoXY(int col, int row) {
@@ -31,9 +32,11 @@ void TextScreen::GotoXY(int col, int row) {
   if (col < 1 || row < 1 || c > right_ || r > bottom_) return;
   cur_col_ = c;
   cur_row_ = r;
+  ++changes_;
 }
 
 void TextScreen::NewLine() {
+  ++changes_;
   if (cur_row_ < bottom_) {
     ++cur_row_;
   } else {
@@ -52,6 +55,7 @@ void TextScreen::PutGlyph(uint8_t c) {
 }
 
 void TextScreen::WriteChar(uint8_t c) {
+  ++changes_;
   switch (c) {
     case '\r':
       cur_col_ = left_;
@@ -85,6 +89,7 @@ void TextScreen::Blank(int row, int col_from, int col_to) {
 }
 
 void TextScreen::ClrScr() {
+  ++changes_;
   for (int r = top_; r <= bottom_; ++r) Blank(r, left_, right_);
   cur_col_ = left_;
   cur_row_ = top_;
@@ -97,6 +102,7 @@ void TextScreen::ScrollUp(int top, int bottom) {
   const int last = std::min(top_ + bottom - 1, bottom_);
   if (top < 1 || first > last) return;
   const int width = right_ - left_ + 1;
+  ++changes_;
   for (int r = first; r < last; ++r) {
     std::copy_n(&image_[2 * CellIndex(left_, r + 1)], 2 * width, &image_[2 * CellIndex(left_, r)]);
   }
@@ -108,6 +114,7 @@ void TextScreen::ScrollDown(int top, int bottom) {
   const int last = std::min(top_ + bottom - 1, bottom_);
   if (top < 1 || first > last) return;
   const int width = right_ - left_ + 1;
+  ++changes_;
   for (int r = last; r > first; --r) {
     std::copy_n(&image_[2 * CellIndex(left_, r - 1)], 2 * width, &image_[2 * CellIndex(left_, r)]);
   }
@@ -121,14 +128,20 @@ uint8_t TextScreen::AttrAt(int cell) const {
   return cell >= 0 && cell < kScreenCells ? image_[2 * cell + 1] : 0;
 }
 void TextScreen::SetChar(int cell, uint8_t c) {
-  if (cell >= 0 && cell < kScreenCells) image_[2 * cell] = c;
+  if (cell < 0 || cell >= kScreenCells) return;
+  image_[2 * cell] = c;
+  ++changes_;
 }
 void TextScreen::SetAttr(int cell, uint8_t attr) {
-  if (cell >= 0 && cell < kScreenCells) image_[2 * cell + 1] = attr;
+  if (cell < 0 || cell >= kScreenCells) return;
+  image_[2 * cell + 1] = attr;
+  ++changes_;
 }
 void TextScreen::SetCell(int cell, uint8_t c, uint8_t attr) {
-  SetChar(cell, c);
-  SetAttr(cell, attr);
+  if (cell < 0 || cell >= kScreenCells) return;
+  image_[2 * cell] = c;
+  image_[2 * cell + 1] = attr;
+  ++changes_;
 }
 
 std::string TextScreen::RowText(int row) const {

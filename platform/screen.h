@@ -45,7 +45,10 @@ class TextScreen {
   // The cursor on the whole screen, 1-based.
   int CursorCol() const { return cur_col_; }
   int CursorRow() const { return cur_row_; }
-  void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
+  void SetCursorVisible(bool visible) {
+    cursor_visible_ = visible;
+    ++changes_;
+  }
   bool CursorVisible() const { return cursor_visible_; }
 
   // Current colours: foreground 0-15, background 0-7 (higher bits are dropped).
@@ -84,13 +87,21 @@ class TextScreen {
   const ScreenImage& Image() const { return image_; }
   // Whole-screen save and restore: all 4000 bytes, characters and attributes.
   void Save(ScreenImage& out) const { out = image_; }
-  void Restore(const ScreenImage& in) { image_ = in; }
+  void Restore(const ScreenImage& in) {
+    image_ = in;
+    ++changes_;
+  }
 
   // The text of one row (1-based), for tests and diagnostics.
   std::string RowText(int row) const;
 
   // Bells rung since the last call; the display sounds them.
   int TakeBells();
+
+  // A count that moves on whenever what a display shows may have changed (a
+  // cell, the cursor, a bell), so that the console can tell a screen already
+  // shown from one to be shown without comparing the two.
+  uint64_t Changes() const { return changes_; }
 
  private:
   void NewLine();
@@ -102,6 +113,7 @@ class TextScreen {
   uint8_t attr_ = 0x07;
   bool cursor_visible_ = true;
   int bells_ = 0;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace zol::platform

@@ -11,6 +11,36 @@ namespace {
 constexpr int kDefaultColour = -2;  // after attributes_off: the terminal's own colours
 }
 
+GlyphTable Utf8Glyphs() {
+  GlyphTable t;
+  for (int b = 0; b < 256; ++b) AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(b)), t[b].bytes);
+  return t;
+}
+
+GlyphTable NarrowGlyphs(const std::function<std::string(char32_t)>& in_locale,
+                        std::string_view acsc) {
+  GlyphTable t;
+  for (int i = 0; i < 256; ++i) {
+    const auto b = static_cast<uint8_t>(i);
+    const char32_t cp = Cp437ToUnicode(b);
+    if (cp >= 0x20 && cp < 0x7F) {
+      t[b].bytes = std::string(1, static_cast<char>(cp));
+      continue;
+    }
+    if (cp >= 0xA0) t[b].bytes = in_locale(cp);
+    if (!t[b].bytes.empty()) continue;
+    const char vt100 = Cp437ToLineDrawing(b);
+    for (size_t k = 0; vt100 != 0 && k + 1 < acsc.size(); k += 2) {
+      if (acsc[k] == vt100) {
+        t[b] = {std::string(1, acsc[k + 1]), true};
+        break;
+      }
+    }
+    if (t[b].bytes.empty()) t[b].bytes = std::string(1, Cp437ToAscii(b));
+  }
+  return t;
+}
+
 TerminalStrings AnsiTerminalStrings(PaletteKind palette) {
   TerminalStrings s;
   s.palette = palette;
@@ -43,8 +73,15 @@ void ScreenWriter::MoveTo(int row, int col, std::string& out) {
   col_ = col;
 }
 
+void ScreenWriter::SetLineDrawing(bool on, std::string& out) {
+  if (line_drawing_ == (on ? 1 : 0)) return;
+  out += on ? strings_.enter_line_drawing : strings_.exit_line_drawing;
+  line_drawing_ = on ? 1 : 0;
+}
+
 void ScreenWriter::ResetPen(std::string& out) {
   out += strings_.attributes_off;
+  line_drawing_ = -1;  // some terminals leave the set with the attributes
   pen_ = Pen{kDefaultColour, kDefaultColour, false, false};
   pen_known_ = true;
 }
@@ -78,7 +115,9 @@ void ScreenWriter::Update(const TextScreen& screen, bool full, std::string& out)
       const size_t at = 2 * (static_cast<size_t>(run.row) * kScreenCols + col);
       if (row_ != run.row || col_ != col) MoveTo(run.row, col, out);
       SetPen(PenForAttr(wanted[at + 1], strings_.palette), out);
-      AppendUtf8(Cp437ToUnicode(wanted[at]), out);
+      const GlyphBytes& glyph = strings_.glyphs[wanted[at]];
+      SetLineDrawing(glyph.line_drawing, out);
+      out += glyph.bytes;
       ++col_;
       // After the last column terminals differ (delayed wrap or not): move explicitly.
       if (col_ >= kScreenCols) row_ = col_ = -1;
@@ -99,6 +138,7 @@ void ScreenWriter::Update(const TextScreen& screen, bool full, std::string& out)
 
 void ScreenWriter::Notice(const std::vector<PlacedLine>& lines, std::string& out) {
   ResetPen(out);
+  SetLineDrawing(false, out);
   out += strings_.clear_all;
   for (const PlacedLine& line : lines) {
     MoveTo(line.row, line.col, out);

@@ -11,8 +11,10 @@
 // Used from the main loop's thread.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc_palette.h"
@@ -20,6 +22,24 @@
 #include "platform/screen.h"
 
 namespace zol::platform {
+
+// How one code-page-437 byte is written: its bytes, and whether they are to
+// be written in the terminal's line-drawing set.
+struct GlyphBytes {
+  std::string bytes;
+  bool line_drawing = false;
+};
+using GlyphTable = std::array<GlyphBytes, 256>;
+
+// Every byte as the UTF-8 form of its glyph: a terminal whose locale is UTF-8.
+GlyphTable Utf8Glyphs();
+// For a terminal whose locale is not UTF-8 (LANG=C, a Latin-1 terminal), so
+// that it never gets UTF-8 bytes: each glyph as the bytes `in_locale` gives
+// for it (empty when the locale's character set lacks it), else as the
+// terminal's line-drawing character where `acsc` (terminfo's pairs of VT100
+// character and the terminal's own) has one, else as an ASCII look-alike.
+GlyphTable NarrowGlyphs(const std::function<std::string(char32_t)>& in_locale,
+                        std::string_view acsc);
 
 // The control strings of one terminal.
 struct TerminalStrings {
@@ -37,6 +57,10 @@ struct TerminalStrings {
   // Writing the bottom-right cell would scroll the screen (automatic margins
   // without the VT100's delayed wrap) and the terminal is exactly 80x25.
   bool last_cell_scrolls = false;
+  GlyphTable glyphs = Utf8Glyphs();
+  // Switch to and from the line-drawing set (glyphs that are line_drawing).
+  std::string enter_line_drawing;
+  std::string exit_line_drawing;
 };
 
 // ECMA-48 (xterm, the Linux console, tmux, screen) control strings.
@@ -60,6 +84,7 @@ class ScreenWriter {
   void MoveTo(int row, int col, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
   void ResetPen(std::string& out);
+  void SetLineDrawing(bool on, std::string& out);
 
   TerminalStrings strings_;
   ScreenImage shown_{};
@@ -68,6 +93,7 @@ class ScreenWriter {
   bool pen_known_ = false;
   int row_ = -1, col_ = -1;  // the terminal's cursor, 0-based; -1 not known
   int cursor_visible_ = -1;  // -1 not known
+  int line_drawing_ = -1;    // the line-drawing set is on (1), off (0), not known (-1)
   std::vector<CellRun> runs_;
 };
 

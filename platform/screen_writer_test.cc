@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zol::platform {
 namespace {
@@ -131,6 +133,78 @@ TEST_F(ScreenWriterTest, NoticeThenFullRepaint) {
   const std::string after = Next();
   EXPECT_EQ(after.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_NE(after.find("\x1b[?25h"), std::string::npos);
+}
+
+// The terminal strings of an xterm in a locale that is not UTF-8; `latin1`
+// plays a Latin-1 locale (every code point up to FFh is its own byte),
+// otherwise the locale is ASCII alone.
+TerminalStrings NarrowStrings(bool latin1, std::string_view acsc) {
+  TerminalStrings s = AnsiTerminalStrings(PaletteKind::kSixteen);
+  auto in_locale = [latin1](char32_t cp) {
+    return latin1 && cp <= 0xFF ? std::string(1, static_cast<char>(cp)) : std::string();
+  };
+  s.glyphs = NarrowGlyphs(in_locale, acsc);
+  s.enter_line_drawing = "\x1b(0";
+  s.exit_line_drawing = "\x1b(B";
+  return s;
+}
+constexpr std::string_view kXtermAcsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+
+TEST(NarrowGlyphsTest, FramesInTheLineDrawingSetLettersInTheLocaleOrAscii) {
+  // Byte, then what an ASCII locale and a Latin-1 locale write for it; "@x"
+  // is x in the line-drawing set.
+  struct Case {
+    uint8_t byte;
+    std::string ascii, latin1;
+  };
+  const std::vector<Case> cases = {
+      {'A', "A", "A"},     {0x00, " ", " "},     {0xC9, "@l", "@l"},    // top-left corner
+      {0xCD, "@q", "@q"},  {0xBA, "@x", "@x"},   {0xBC, "@j", "@j"},    // double lines as single
+      {0xC4, "@q", "@q"},  {0xB3, "@x", "@x"},   {0xC5, "@n", "@n"},    // single lines
+      {0xB1, "@a", "@a"},  {0xDB, "#", "#"},     {0x82, "e", "\xe9"},   // e-acute
+      {0x81, "u", "\xfc"}, {0x9C, "@}", "\xa3"}, {0xF8, "@f", "\xb0"},  // pound, degree
+      {0xE1, "B", "\xdf"}, {0x01, "o", "o"},     {0x1B, "<", "<"},      // smiley, left arrow
+      {0x18, "^", "^"},    {0xFF, " ", "\xa0"},  {0xE0, "a", "a"},      // no-break space, alpha
+  };
+  for (bool latin1 : {false, true}) {
+    const GlyphTable t = NarrowStrings(latin1, kXtermAcsc).glyphs;
+    for (const Case& c : cases) {
+      const GlyphBytes& g = t[c.byte];
+      const std::string shown = (g.line_drawing ? "@" : "") + g.bytes;
+      EXPECT_EQ(shown, latin1 ? c.latin1 : c.ascii) << int{c.byte} << (latin1 ? " latin1" : "");
+    }
+    for (int b = 0; b < 256; ++b) {
+      for (char ch : t[b].bytes) {
+        const auto x = static_cast<uint8_t>(ch);
+        EXPECT_TRUE((x >= 0x20 && x < 0x7F) || (latin1 && x >= 0xA0)) << b << " writes " << int{x};
+      }
+    }
+  }
+  // A terminal without a line-drawing set gets ASCII frames.
+  const GlyphTable plain = NarrowStrings(false, "").glyphs;
+  std::string frame;
+  for (uint8_t b : {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC, 0xC3, 0xB0}) {
+    ASSERT_FALSE(plain[b].line_drawing);
+    frame += plain[b].bytes;
+  }
+  EXPECT_EQ(frame, "+=+|+++#");
+}
+
+TEST(NarrowGlyphsTest, TheWriterSwitchesTheLineDrawingSetOnlyWhereItChanges) {
+  TextScreen screen;
+  ScreenWriter writer(NarrowStrings(false, kXtermAcsc));
+  std::string out;
+  writer.Update(screen, false, out);
+  const uint8_t row[] = {0xC9, 0xCD, 0xBB, 'a', 0x82, 0xBA};
+  for (int i = 0; i < 6; ++i) screen.SetChar(CellIndex(3 + i, 2), row[i]);
+  screen.GotoXY(1, 1);
+  out.clear();
+  writer.Update(screen, false, out);
+  EXPECT_EQ(out, "\x1b[2;3H\x1b(0lqk\x1b(Bae\x1b(0x\x1b[1;1H");
+  // A notice is text: the set is left first.
+  out.clear();
+  writer.Notice({{0, 0, "small"}}, out);
+  EXPECT_EQ(out, "\x1b[0m\x1b(B\x1b[H\x1b[2J\x1b[1;1Hsmall\x1b[?25l");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // concurrently and touches nothing else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace zol::platform {
@@ -31,6 +33,17 @@ class SerialPort {
   virtual bool ReceiveAvailable() = 0;
   // The oldest received byte. REQUIRES: ReceiveAvailable() returned true.
   virtual uint8_t ReceiveByte() = 0;
+  // The oldest received bytes, left in the ring: as many as wait without the
+  // ring wrapping (the rest come once these are taken); empty when none
+  // waits. Valid until the next TakeReceived or ReceiveByte. The receive
+  // window deals with a whole run and then takes what it dealt with, so a
+  // flood costs one hand-over per run instead of one per byte. A port that
+  // does not offer its ring this way returns nothing here; its bytes are
+  // then taken one by one with ReceiveByte.
+  virtual std::span<const uint8_t> ReceivedWaiting() { return {}; }
+  // Takes the first n bytes of ReceivedWaiting() out of the ring.
+  // REQUIRES: n <= ReceivedWaiting().size().
+  virtual void TakeReceived(size_t n) { (void)n; }
   // True once the device has gone: the line hung up (a USB adapter pulled,
   // the other end of a pseudo-terminal closed), a read or write met EIO, or
   // CheckDevice found the device node gone. Stays true until Reopen brings

@@ -175,13 +175,38 @@ TEST_F(StationLockTest, AFolderThatIsNotThereIsAnErrorAndIsNotMade) {
 }
 
 TEST_F(StationLockTest, AReadOnlyFolderWithoutALockFileIsLockedItself) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+  // 0 when the folder itself was locked, nothing was made in it and a second
+  // attempt was refused; otherwise which of those failed.
+  const auto check = [this]() -> int {
+    StationLockAttempt first = StationLock::TryTake(dir_, "zol");
+    if (!first.lock.has_value()) return 10;
+    if (first.lock->LockedPath() != dir_) return 11;
+    if (!FolderNames(dir_).empty()) return 12;
+    if (!StationLock::TryTake(dir_, "zol").in_use) return 13;
+    return 0;
+  };
+  if (geteuid() != 0) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(check(), 0);
+    return;
+  }
+  // Root may write any folder: the check runs in a child that has given up
+  // root for an ordinary user who owns the folder but may not write it.
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  StationLockAttempt first = StationLock::TryTake(dir_, "zol");
-  ASSERT_TRUE(first.lock.has_value()) << first.error;
-  EXPECT_EQ(first.lock->LockedPath(), dir_);
-  EXPECT_TRUE(FolderNames(dir_).empty());
-  EXPECT_TRUE(StationLock::TryTake(dir_, "zol").in_use);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(20);
+    _exit(check());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: not taken, 11: not the folder, 12: a file was made, "
+                                       "13: a second attempt was not refused, 20: no user change";
+  fs::permissions(dir_, fs::perms::owner_all);
 }
 
 TEST(StationInUseMessage, NamesTheFolderTheHolderAndWhatToDo) {

@@ -38,16 +38,18 @@ void TerminalKeyboard::ReadAvailable() {
 
 bool TerminalKeyboard::KeyPressed() {
   if (decoder_.HasKey()) return true;
-  // The main loop asks on every pass, a million times a second in a flood of
-  // received text: the terminal is looked at on every kPassesPerLook-th
-  // question, and at once after any wait. That is as quick for a typist and
-  // spares a system call per pass.
-  if (look_now_ || ++questions_ >= kPassesPerLook) {
+  // The main loop asks on every pass: the terminal is looked at on every
+  // kPassesPerLook-th question, once a millisecond while passes are long (a
+  // flood, taken a ring's worth per pass), and at once after any wait. That
+  // is as quick for a typist and spares a system call per pass.
+  const int64_t now = clock_.MonotonicMs();
+  if (look_now_ || ++questions_ >= kPassesPerLook || now - last_look_ms_ >= kLookIntervalMs) {
     look_now_ = false;
     questions_ = 0;
+    last_look_ms_ = now;
     ReadAvailable();
   }
-  if (decoder_.HasPartial()) decoder_.Tick(clock_.MonotonicMs());
+  if (decoder_.HasPartial()) decoder_.Tick(now);
   return decoder_.HasKey();
 }
 

@@ -29,8 +29,9 @@ class TerminalKeyboard final : public KeyInput {
   int PendingTimeoutMs() const override;
   void TimePassed() override { look_now_ = true; }
   // Without a wait between them, KeyPressed looks at the terminal once in
-  // this many calls.
+  // this many calls, and at least once a millisecond.
   static constexpr int kPassesPerLook = 32;
+  static constexpr int64_t kLookIntervalMs = 1;
 
   bool HungUp() const { return hung_up_; }
 
@@ -45,6 +46,7 @@ class TerminalKeyboard final : public KeyInput {
   bool after_zero_ = false;  // the next byte is a scan code
   bool look_now_ = true;     // a wait has passed since the terminal was last looked at
   int questions_ = 0;        // KeyPressed calls since then
+  int64_t last_look_ms_ = 0;
 };
 
 }  // namespace zol::platform

@@ -1,7 +1,12 @@
 #include "platform/terminal_probe.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <term.h>
+#include <wchar.h>
 
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 
 namespace zol::platform {
@@ -32,6 +37,62 @@ bool Flag(const char* name) { return tigetflag(name) > 0; }
 // because terminfo's storage goes away with ReleaseTerminal.
 std::function<std::string(int)> OneParameter(const std::string& cap) {
   return [cap](int n) { return WithoutPadding(tiparm(cap.c_str(), n)); };
+}
+
+// The name of the locale the terminal runs in, as the C library picks it.
+std::string LocaleName() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return "C";
+}
+
+bool NameSaysUtf8(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+}
+
+// The bytes of `cp` in the current thread's locale; empty when its character
+// set lacks it. In a set of one byte per character, 80h-9Fh are control
+// characters to the terminal, so they never stand for a glyph.
+std::string InThreadLocale(char32_t cp) {
+  char buf[MB_LEN_MAX];
+  mbstate_t state{};
+  const size_t n = wcrtomb(buf, static_cast<wchar_t>(cp), &state);
+  if (n == static_cast<size_t>(-1) || n == 0) return {};
+  if (n == 1 && static_cast<unsigned char>(buf[0]) < 0xA0) return {};
+  return std::string(buf, n);
+}
+
+// How glyphs are written: as UTF-8 where the terminal's locale is UTF-8 (the
+// defaults), else in the locale's own character set, the line-drawing set and
+// ASCII (NarrowGlyphs).
+void ChooseGlyphs(TerminalAnswers& a) {
+  TerminalStrings& s = a.strings;
+  const std::string smacs = Capability("smacs");
+  const std::string rmacs = Capability("rmacs");
+  const std::string acsc = smacs.empty() || rmacs.empty() ? std::string() : Capability("acsc");
+  const locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) {
+    // A locale that is not installed: its name tells the character set.
+    if (NameSaysUtf8(LocaleName())) return;
+    s.glyphs = NarrowGlyphs([](char32_t) { return std::string(); }, acsc);
+  } else {
+    if (std::string(nl_langinfo_l(CODESET, loc)) == "UTF-8") {
+      freelocale(loc);
+      return;
+    }
+    const locale_t before = uselocale(loc);
+    s.glyphs = NarrowGlyphs(InThreadLocale, acsc);
+    uselocale(before);
+    freelocale(loc);
+  }
+  if (!acsc.empty()) {
+    s.enter_line_drawing = smacs;
+    s.exit_line_drawing = rmacs;
+    a.enter_sequence += Capability("enacs");
+  }
 }
 
 }  // namespace
@@ -76,7 +137,9 @@ bool ProbeTerminal(int fd, TerminalAnswers& a, std::string& error) {
   const std::string smcup = Capability("smcup");
   const std::string rmcup = Capability("rmcup");
   a.enter_sequence = smcup;
-  a.restore_sequence = s.attributes_off + s.show_cursor;
+  ChooseGlyphs(a);
+  // The line-drawing set is left too, so that the shell's text is text again.
+  a.restore_sequence = s.exit_line_drawing + s.attributes_off + s.show_cursor;
   // Without an alternate screen ZOL's screen stays; the shell goes on below it.
   a.restore_sequence += rmcup.empty() ? s.move_to(24, 0) + "\r\n" : rmcup;
   return true;

@@ -1,6 +1,8 @@
 // Everything ZOL asks of the particular terminal it runs on, in one place:
-// its control strings and colours from the terminfo description, and the
-// bytes that take and give back the screen. The rest of the renderer works
+// its control strings and colours from the terminfo description, how glyphs
+// are written (UTF-8, or where the terminal's locale is not UTF-8 its own
+// character set, its line-drawing set and ASCII), and the bytes that take and
+// give back the screen. The rest of the renderer works
 // from these answers (screen_writer.h). Called by TerminalSession while it
 // takes the terminal.
 #pragma once

@@ -555,17 +555,27 @@ bool TermiosSerialPort::SendByte(uint8_t b) {
 
 uint8_t TermiosSerialPort::ReceiveByte() {
   const uint8_t b = ring_.Take();
+  WakeIfRoom();
+  return b;
+}
+
+void TermiosSerialPort::TakeReceived(size_t n) {
+  if (n == 0) return;
+  ring_.Consume(n);
+  WakeIfRoom();
+}
+
+void TermiosSerialPort::WakeIfRoom() {
   // The receive thread waits for a good part of the ring to be free, so that
   // a flood moves in large reads rather than a wake-up per byte. Both sides
   // change the flag by read-modify-write, so they are ordered: either the
-  // thread set it before this Take, and is woken here once the room is
-  // there, or it sets it after, and then sees the room this Take made.
+  // thread set it before this take, and is woken here once the room is
+  // there, or it sets it after, and then sees the room this take made.
   if (ring_.Room() >= kRoomToRefill &&
       waiting_for_room_.exchange(false, std::memory_order_acq_rel)) {
     const uint64_t one = 1;
     (void)!write(room_fd_, &one, sizeof one);
   }
-  return b;
 }
 
 void TermiosSerialPort::ClearWake() {
@@ -624,7 +634,7 @@ void TermiosSerialPort::ReceiveLoop() {
     room = ring_.Room();
     const ssize_t n = read(fd_, buf, room);
     if (n > 0) {
-      for (ssize_t i = 0; i < n; ++i) ring_.Store(buf[i]);
+      ring_.StoreSome(std::span<const uint8_t>(buf, static_cast<size_t>(n)));
       device_reads_.fetch_add(1, std::memory_order_release);
       bytes_read_.fetch_add(static_cast<uint64_t>(n), std::memory_order_release);
       SignalWake();

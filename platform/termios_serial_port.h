@@ -109,6 +109,8 @@ class TermiosSerialPort final : public SerialPort {
   bool SendByte(uint8_t b) override;
   bool ReceiveAvailable() override { return ring_.Available(); }
   uint8_t ReceiveByte() override;
+  std::span<const uint8_t> ReceivedWaiting() override { return ring_.Waiting(); }
+  void TakeReceived(size_t n) override;
   // Readable while received bytes may wait; valid for the port's lifetime.
   int WakeFd() const override { return wake_fd_; }
   // Call before taking the waiting bytes, so none that arrive later is missed.
@@ -168,6 +170,7 @@ class TermiosSerialPort final : public SerialPort {
   void ReleaseLockFile();
   void ReceiveLoop();
   bool WaitForRoom();
+  void WakeIfRoom();
   void SignalWake();
   void DrainOutput();
 

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Receive-side benchmark of the terminal: 1 MB of text flooded from the TNC
-# side in PACKET mode (shown, wrapped and kept in the scroll-back), timed until
-# the last line is on the screen, with the program's CPU seconds, beside
-# picocom on the same kind of pseudo-terminal; and the latency of one received
-# character reaching the terminal while ZOL is idle (goal: under 5 ms).
+# Receive-side benchmark of the terminal (bench/terminal_flood.py): floods of
+# 1 MB and 10 MB from the TNC side, ZOL and picocom each in an 80x25 tmux
+# pane, with wall and CPU time and their ratios, the bytes written to the
+# terminal, a typed key's way to the screen during a flood, and ZOL idle.
 #
-#   scripts/bench_terminal.sh [--size BYTES] [--latency-samples N]
+#   scripts/bench_terminal.sh [terminal_flood.py options, e.g. --repeat 5]
+#
+# ZOL_BENCH_BUILD names a build folder configured already (scripts/bench.sh
+# passes its Release build); without it build-bench/ is made, as Release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${ZOL_BENCH_BUILD:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target zol >/dev/null
+build=${ZOL_BENCH_BUILD:-}
+if [ -z "$build" ]; then
+  build=build-bench
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target zol zol_image >/dev/null
 exec python3 bench/terminal_flood.py --zol "$build/bin/zol" "$@"

@@ -7,10 +7,12 @@ top=$(pwd)
 
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# Only what the demo runs: the two programs and ZOL's data (the tests,
+# fuzzers and benchmarks are left to scripts/test.sh).
+cmake --build build -j "$(nproc)" --target zol tncsim zol_image
 
+# ZOL finds ZOL.IMG and country.lst in build/share/zol, beside its program.
 station=$(mktemp -d /tmp/zol-station-XXXXXX)
-cp build/share/zol/ZOL.IMG build/share/zol/country.lst "$station/"
 link="$station/tnc"
 
 "$top/build/bin/tncsim" --link "$link" --traffic "$top/build/share/zol/sample-traffic.txt" \
@@ -28,9 +30,8 @@ if [ ! -e "$link" ]; then
   exit 1
 fi
 
-cd "$station"
 echo "Station folder: $station"
 status=0
-ZOL_COM1="$link" "$top/build/bin/zol" || status=$?
+"$top/build/bin/zol" --station "$station" --com1 "$link" || status=$?
 echo "ZOL ended (exit code $status). The station folder $station keeps its files."
 exit "$status"

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libvterm-dev
   python3-dbf dbview picocom tmux tzdata
+  groff-base man-db
 )
 
 missing=()

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -132,8 +130,6 @@ std::string Count(size_t n, const char* thing) {
   return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
-std::string Signed(int h) { return (h < 0 ? "-" : "+") + std::to_string(h < 0 ? -h : h); }
-
 // The station as a command finds it: the configuration, the logbook's names.
 struct Station {
   config::StationConfig cfg;
@@ -142,7 +138,8 @@ struct Station {
 
 Station LoadStation(Environment& env) {
   Station s;
-  config::ReadConfigFile(s.cfg, config::kConfigFileName);
+  // No ZOL.CFG: the settings' defaults, as ZOL itself takes them.
+  config::ReadConfigFile(env.files, s.cfg, config::kConfigFileName).IgnoreError();
   for (const std::string& note : config::ClampConfig(s.cfg)) {
     env.err << kProgram << ": ZOL.CFG: " << note << "\n";
   }
@@ -173,7 +170,7 @@ std::optional<TimeBasis> BasisOf(const Options& o, const Station& s, Environment
       break;
   }
   const std::string host = platform::HostZoneName();
-  const std::string tz = Signed(s.cfg.TimeZone);
+  const std::string tz = SignedHours(s.cfg.TimeZone);
   env.err << kProgram << ": " << CommandName(o.command)
           << " needs to know how the logbook's times relate to UTC.\n"
           << kProgram << ": ZOL.CFG's Time Zone is " << tz << " hours; this host's zone is "
@@ -204,36 +201,10 @@ std::string CreatedTimestamp(int64_t utc) {
   return buf;
 }
 
-// Writes `bytes` as the whole of `path`: beside it first, then renamed over
-// it, so that a failure leaves what was there.
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* why) {
-  const fs::path target(path);
-  const fs::path tmp = target.parent_path() / (target.filename().string() + ".zollog-tmp");
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      *why = "cannot write " + path;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    *why = "cannot write " + path + ": " + ec.message();
-    return false;
-  }
-  return true;
-}
-
 std::optional<DecodedLogbook> ReadLogbook(const Station& s, Environment& env, bool must_exist,
                                           int* status) {
   std::string why;
-  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, false, env.clock, &why);
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, false, env.files, env.clock, &why);
   if (!snap) {
     env.err << kProgram << ": " << why << "\n";
     *status = kExitUsage;
@@ -346,9 +317,10 @@ int RunExport(const Options& o, Environment& env) {
       return kExitUsage;
     }
   } else {
-    std::string why;
-    if (!WriteWholeFile(o.output, text, &why)) {
-      env.err << kProgram << ": " << why << "\n";
+    // Written beside and renamed into place: a failure leaves what was there.
+    if (const platform::Status st = platform::ReplaceWholeFile(env.files, o.output, text);
+        !st.Ok()) {
+      env.err << kProgram << ": cannot write " << o.output_shown << ": " << st.Text() << "\n";
       return kExitUsage;
     }
   }
@@ -364,16 +336,13 @@ int RunImport(const Options& o, Environment& env) {
   std::optional<TimeBasis> basis = BasisOf(o, s, env, &status);
   if (!basis) return status;
 
-  std::ifstream in(o.input, std::ios::binary);
-  if (!in) {
-    env.err << kProgram << ": cannot open " << o.input_shown << "\n";
+  platform::Result<std::string> read = platform::ReadWholeFile(env.files, o.input);
+  if (!read.Ok()) {
+    env.err << kProgram << ": cannot read " << o.input_shown << ": " << read.GetStatus().Text()
+            << "\n";
     return kExitUsage;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    env.err << kProgram << ": cannot read " << o.input_shown << "\n";
-    return kExitUsage;
-  }
+  const std::string text = std::move(*read);
   AdifFile file;
   if (LooksLikeAdx(text)) {
     std::string why;
@@ -465,7 +434,7 @@ int RunImport(const Options& o, Environment& env) {
 int RunCheck(const Options&, Environment& env) {
   const Station s = LoadStation(env);
   std::string why;
-  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, true, env.clock, &why);
+  std::optional<LogbookSnapshot> snap = ReadSnapshot(s.names, true, env.files, env.clock, &why);
   if (!snap) {
     env.err << kProgram << ": " << why << "\n";
     return kExitUsage;
@@ -475,10 +444,8 @@ int RunCheck(const Options&, Environment& env) {
             << fs::current_path().string() << "\n";
     return kExitUsage;
   }
-  {
-    platform::StationLockAttempt a = platform::StationLock::TryTake(".", kProgram);
-    if (a.in_use) env.out << "ZOL runs in this folder: this is how its files were a moment ago\n";
-  }
+  // No lock, not even for a moment: a ZOL starting now must not be turned
+  // away by a reader.
   const CheckReport report = CheckLogbook(s.names, *snap);
   for (const std::string& line : report.lines) env.out << line << "\n";
   if (report.faults == 0) {
@@ -496,7 +463,7 @@ int RunReindex(const Options&, Environment& env) {
   int status = kExitDone;
   std::optional<platform::StationLock> lock = TakeLock(env, &status);
   if (!lock) return status;
-  if (!platform::DosFileExists(s.names.dbf)) {
+  if (!platform::DosFileExists(env.files, s.names.dbf)) {
     env.err << kProgram << ": there is no logbook " << s.names.dbf << " in "
             << fs::current_path().string() << "\n";
     return kExitUsage;

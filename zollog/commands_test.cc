@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -15,10 +14,12 @@
 #include "config/config_file.h"
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "platform/command_line.h"
 #include "platform/dbase/workspace.h"
+#include "platform/file_system.h"
 #include "platform/screen.h"
 #include "platform/station_lock.h"
 #include "zollog/logbook_snapshot.h"
@@ -31,14 +32,9 @@ namespace fs = std::filesystem;
 // 2026-12-20 12:00:00 UTC.
 constexpr int64_t kNow = 1797768000;
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string ReadBytes(const fs::path& p) { return zol::testing::FileText(p).value_or(""); }
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
+void WriteBytes(const fs::path& p, const std::string& bytes) { zol::testing::PutFile(p, bytes); }
 
 fs::path TestData(const char* name) { return fs::path(ZOLLOG_TESTDATA) / name; }
 
@@ -284,7 +280,8 @@ TEST_F(ZollogTest, TheLogbookIsTheOneZolCfgNames) {
   const fs::path a = Station("a");
   config::StationConfig cfg;
   cfg.LogPathFile = "MYLOG";
-  ASSERT_TRUE(config::WriteConfigText(cfg, a / "ZOL.CFG"));
+  platform::PosixFileSystem real_files;
+  ASSERT_TRUE(config::WriteConfigText(real_files, cfg, a / "ZOL.CFG").Ok());
   const Outcome o = In(a, {"import", TestData("fixture.adi").string(), "--stored-utc"});
   EXPECT_NE(o.out.find("MYLOG.DBF: 17 contacts added"), std::string::npos) << o.out;
   for (const char* f : {"MYLOG.DBF", "MYLOG.DTM", "MYLOG.CLL"}) EXPECT_TRUE(fs::exists(a / f)) << f;
@@ -320,14 +317,15 @@ TEST_F(ZollogTest, ASecondWriterIsRefusedAndTheLogbookUntouched) {
   EXPECT_EQ(dry.status, kExitRejected);
   const Outcome c = In(a, {"check"});
   EXPECT_EQ(c.status, kExitDone) << c.out;
-  EXPECT_TRUE(c.out.starts_with("ZOL runs in this folder")) << c.out;
+  EXPECT_TRUE(c.out.ends_with("no faults found\n")) << c.out;
 }
 
 TEST_F(ZollogTest, WithoutATimeOptionTheUserIsToldWhichFits) {
   const fs::path a = FixtureStation();
   config::StationConfig cfg;
   cfg.TimeZone = 2;
-  ASSERT_TRUE(config::WriteConfigText(cfg, a / "ZOL.CFG"));
+  platform::PosixFileSystem real_files;
+  ASSERT_TRUE(config::WriteConfigText(real_files, cfg, a / "ZOL.CFG").Ok());
   setenv("TZ", "Europe/Oslo", 1);
   for (const char* command : {"export", "import"}) {
     std::vector<std::string> args = {command};
@@ -403,7 +401,8 @@ TEST_F(ZollogTest, InputAndOutputErrors) {
   };
   WriteBytes(dir_ / "broken.adx", "<?xml version=\"1.0\"?><ADX><RECORDS><RECORD><CALL>W1AW");
   const Case cases[] = {
-      {{"import", (dir_ / "missing.adi").string(), "--stored-utc"}, "zollog: cannot open "},
+      {{"import", (dir_ / "missing.adi").string(), "--stored-utc"},
+       "missing.adi: No such file or directory"},
       {{"import", (dir_ / "broken.adx").string(), "--stored-utc"},
        "is not a well-formed ADX file: byte 53: element CALL not closed"},
       {{"export", "--stored-utc", "-o", (dir_ / "no" / "such" / "x.adi").string()},

@@ -45,7 +45,12 @@ std::string_view Trim(std::string_view s) {
 }
 
 // A value in a message: quoted, in UTF-8 when it is code-page-437 text.
-std::string Quoted(std::string_view cp437) { return "\"" + platform::Cp437ToUtf8(cp437) + "\""; }
+std::string Quoted(std::string_view cp437) {
+  std::string out(1, '"');
+  out += platform::Cp437ToUtf8(cp437);
+  out += '"';
+  return out;
+}
 
 // A raw ADIF value in a message: printable ASCII as it is, other bytes as \xHH.
 std::string QuotedRaw(std::string_view raw) {
@@ -87,7 +92,7 @@ std::string Hhmm(const Minute& m) {
 
 // MM/DD/YYYY: the date text the kit stores with its century.
 std::string KitDateText(const Minute& m) {
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m.month, m.day, m.year);
   return buf;
 }
@@ -336,6 +341,11 @@ ImportedContact ImportContact(const AdifRecord& r, const TimeBasis& basis) {
   utc.hour = time->hour;
   utc.minute = time->minute;
   const Minute stored = basis.ToStored(utc);
+  if (stored.year > 9999) {
+    out.reason = "QSO_DATE " + QuotedRaw(*r.Find("QSO_DATE")) + " lies past the year 9999";
+    out.warnings.clear();
+    return out;
+  }
   log.DATE = KitDateText(stored);
   char hhmm[8];
   std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", stored.hour, stored.minute);

@@ -290,6 +290,11 @@ TEST(ImportContactTest, RejectedRecordsSayWhy) {
     EXPECT_EQ(i.reason, c.reason);
     EXPECT_TRUE(i.warnings.empty()) << c.reason;
   }
+  const ImportedContact late =
+      ImportContact(Rec({{"CALL", "W1AW"}, {"QSO_DATE", "99991231"}, {"TIME_ON", "2300"}}),
+                    TimeBasis::UtcOffset(2));
+  EXPECT_FALSE(late.accepted);
+  EXPECT_EQ(late.reason, "QSO_DATE \"99991231\" lies past the year 9999");
   AdifRecord faulty = Rec(Basic());
   faulty.fault = "no <EOR> at the end of the file";
   const ImportedContact i = ImportContact(faulty, TimeBasis::StoredUtc());

@@ -42,7 +42,12 @@ class Findings {
   int unlisted_ = 0;
 };
 
-std::string Quoted(std::string_view cp437) { return "\"" + platform::Cp437ToUtf8(cp437) + "\""; }
+std::string Quoted(std::string_view cp437) {
+  std::string out(1, '"');
+  out += platform::Cp437ToUtf8(cp437);
+  out += '"';
+  return out;
+}
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 

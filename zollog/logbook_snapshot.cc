@@ -1,7 +1,6 @@
 #include "zollog/logbook_snapshot.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "databases/log_record.h"
 #include "platform/dbase/record_var.h"
@@ -18,29 +17,26 @@ constexpr size_t kDateField = 2;
 constexpr size_t kQslSentField = 10;
 constexpr size_t kQslRcvdField = 11;
 
-bool ReadFile(const std::string& dos_name, SnapshotFile* out, std::string* why) {
-  out->exists = platform::DosFileExists(dos_name);
+bool ReadFile(platform::FileSystem& files, const std::string& dos_name, SnapshotFile* out,
+              std::string* why) {
+  out->exists = platform::DosFileExists(files, dos_name);
   out->bytes.clear();
   if (!out->exists) return true;
-  std::ifstream in(platform::ResolveDosName(dos_name), std::ios::binary | std::ios::ate);
-  if (!in) {
-    *why = "cannot open " + dos_name;
+  platform::Result<std::string> bytes =
+      platform::ReadWholeFile(files, platform::ResolveDosName(files, dos_name));
+  if (!bytes.Ok()) {
+    *why = "cannot read " + dos_name + ": " + bytes.GetStatus().Text();
     return false;
   }
-  const std::streamoff size = in.tellg();
-  in.seekg(0);
-  out->bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-  in.read(out->bytes.data(), static_cast<std::streamsize>(out->bytes.size()));
-  if (!in) {
-    *why = "cannot read " + dos_name;
-    return false;
-  }
+  out->bytes = std::move(*bytes);
   return true;
 }
 
-bool ReadAll(const LogbookNames& n, bool indexes, LogbookSnapshot* s, std::string* why) {
-  return ReadFile(n.dbf, &s->dbf, why) &&
-         (!indexes || (ReadFile(n.dtm, &s->dtm, why) && ReadFile(n.cll, &s->cll, why)));
+bool ReadAll(platform::FileSystem& files, const LogbookNames& n, bool indexes, LogbookSnapshot* s,
+             std::string* why) {
+  return ReadFile(files, n.dbf, &s->dbf, why) &&
+         (!indexes ||
+          (ReadFile(files, n.dtm, &s->dtm, why) && ReadFile(files, n.cll, &s->cll, why)));
 }
 
 bool Same(const SnapshotFile& a, const SnapshotFile& b) {
@@ -77,12 +73,13 @@ LogbookNames NamesOf(std::string_view log_path_file) {
 }
 
 std::optional<LogbookSnapshot> ReadSnapshot(const LogbookNames& names, bool indexes,
-                                            platform::Clock& clock, std::string* why) {
+                                            platform::FileSystem& files, platform::Clock& clock,
+                                            std::string* why) {
   LogbookSnapshot first;
-  if (!ReadAll(names, indexes, &first, why)) return std::nullopt;
+  if (!ReadAll(files, names, indexes, &first, why)) return std::nullopt;
   for (int i = 0; i < kSnapshotTries; ++i) {
     LogbookSnapshot again;
-    if (!ReadAll(names, indexes, &again, why)) return std::nullopt;
+    if (!ReadAll(files, names, indexes, &again, why)) return std::nullopt;
     if (Same(first.dbf, again.dbf) && Same(first.dtm, again.dtm) && Same(first.cll, again.cll)) {
       return again;
     }

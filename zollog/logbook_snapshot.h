@@ -8,7 +8,8 @@
 // what is decoded from it is then what ZOL had at one moment.
 //
 // Used by export, by import (its duplicate check) and by check. The files
-// are found by their DOS names in the current folder. Main thread only.
+// are found by their DOS names in the current folder, through the file
+// service. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 #include "platform/clock.h"
 #include "platform/dbase/dbf_format.h"
+#include "platform/file_system.h"
 #include "zollog/contact_mapping.h"
 
 namespace zol::zollog {
@@ -45,7 +47,8 @@ struct LogbookSnapshot {
 // Nothing, with the reason, when a file cannot be read or the files kept
 // changing.
 std::optional<LogbookSnapshot> ReadSnapshot(const LogbookNames& names, bool indexes,
-                                            platform::Clock& clock, std::string* why);
+                                            platform::FileSystem& files, platform::Clock& clock,
+                                            std::string* why);
 
 // The data file decoded: its layout, and the records it holds (the header's
 // count, or fewer when the file ends before them).

@@ -19,7 +19,7 @@ std::string KitError(const dbase::Workspace& ws) {
   const dbase::KitError& e = ws.LastError();
   std::string text = "error " + std::to_string(e.number) + " (" + dbase::ErrorText(e.number) + ")";
   std::string detail = e.detail;
-  for (size_t at; (at = detail.find("\r\n")) != std::string::npos;) detail.replace(at, 2, " ");
+  for (size_t at; (at = detail.find("\r\n")) != std::string::npos;) detail.replace(at, 2, 1, ' ');
   if (!detail.empty()) text += ": " + detail;
   return text;
 }

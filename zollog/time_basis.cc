@@ -9,9 +9,13 @@ constexpr int64_t kMinutesPerDay = 1440;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-std::string Signed(int h) { return (h < 0 ? "-" : "+") + std::to_string(h < 0 ? -h : h); }
-
 }  // namespace
+
+std::string SignedHours(int h) {
+  std::string text(1, h < 0 ? '-' : '+');
+  text += std::to_string(h < 0 ? -h : h);
+  return text;
+}
 
 int64_t MinutesOf(const Minute& m) {
   return platform::DaysFromCivil(m.year, m.month, m.day) * kMinutesPerDay + m.hour * 60 + m.minute;
@@ -122,8 +126,14 @@ std::string TimeBasis::Describe() const {
     case Kind::kOffset:
       return "UTC = stored " + std::string(hours_ < 0 ? "+ " : "- ") +
              std::to_string(hours_ < 0 ? -hours_ : hours_) + " h";
-    case Kind::kLocal:
-      return "local time in " + zone_->name() + ", Time Zone " + Signed(hours_) + " h";
+    case Kind::kLocal: {
+      std::string text = "local time in ";
+      text += zone_->name();
+      text += ", Time Zone ";
+      text += SignedHours(hours_);
+      text += " h";
+      return text;
+    }
   }
   return {};
 }

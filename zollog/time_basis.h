@@ -33,6 +33,9 @@ struct Minute {
 int64_t MinutesOf(const Minute& m);
 Minute MinuteAt(int64_t minutes);
 
+// Whole hours with their sign: "+2", "-5", "+0".
+std::string SignedHours(int hours);
+
 // A Gregorian date YYYYMMDD of eight digits, as the logbook stores it and
 // ADIF writes it; nothing when it is not a real date.
 std::optional<Minute> ParseDate8(std::string_view text);

@@ -120,7 +120,8 @@ TEST_F(InteropTest, DbviewShowsOurRecords) {
   EXPECT_NE(out->find("Cy:"), std::string::npos) << *out;
   const auto info = RunCommand("dbview -i -e PEOPLE.DBF");
   ASSERT_TRUE(info);
-  EXPECT_NE(info->find("3"), std::string::npos) << *info;
+  // Three records in the header's count, the deleted one among them.
+  EXPECT_NE(info->find("Number of recs: 3\n"), std::string::npos) << *info;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/forms/messages.h"
 #include "platform/forms/pack_hooks.h"
 #include "platform/key_input.h"
+#include "platform/screen_cells.h"
 
 namespace zol::forms {
 
@@ -278,17 +279,17 @@ void BrowseSession::DrawRow(int row, int index) {
   const int right = w_.InnerRight();
   const bool current = index == cur_ && !order_.empty();
   const uint8_t attr = current ? GetAttr() : SayAttr();
-  PutText(screen_, w_.InnerLeft(), row, std::string(static_cast<size_t>(w_.InnerWidth()), ' '),
-          attr, right);
+  platform::WriteCellsAt(screen_, w_.InnerLeft(), row,
+                         std::string(static_cast<size_t>(w_.InnerWidth()), ' '), attr, right);
   if (index >= Count()) return;
   ws_.GO(order_[static_cast<size_t>(index)]);
-  PutText(screen_, w_.InnerLeft(), row, ws_.Deleted() ? "*" : " ", attr, right);
+  platform::WriteCellsAt(screen_, w_.InnerLeft(), row, ws_.Deleted() ? "*" : " ", attr, right);
   for (const auto& [k, x] : Shown(false)) {
     const Column& c = columns_[static_cast<size_t>(k)];
     std::string text = ws_.FieldText(c.field);
     text.resize(static_cast<size_t>(c.width), ' ');
-    PutText(screen_, x, row, text, attr, right);
-    PutText(screen_, x + c.width, row, "\xB3", SayAttr(), right);
+    platform::WriteCellsAt(screen_, x, row, text, attr, right);
+    platform::WriteCellsAt(screen_, x + c.width, row, "\xB3", SayAttr(), right);
   }
 }
 
@@ -298,21 +299,23 @@ void BrowseSession::Draw() {
   for (size_t i = 0; i < menu_.size(); ++i) {
     std::string line = menu_[i];
     line.resize(static_cast<size_t>(w_.InnerWidth()), ' ');
-    PutText(screen_, w_.InnerLeft(), w_.InnerTop() + static_cast<int>(i), line, SayAttr(), right);
+    platform::WriteCellsAt(screen_, w_.InnerLeft(), w_.InnerTop() + static_cast<int>(i), line,
+                           SayAttr(), right);
   }
   if (heading_row_ != 0) {
     std::string blank(static_cast<size_t>(w_.InnerWidth()), ' ');
-    PutText(screen_, w_.InnerLeft(), heading_row_, blank, SayAttr(), right);
+    platform::WriteCellsAt(screen_, w_.InnerLeft(), heading_row_, blank, SayAttr(), right);
     if (separator_row_ != 0) {
-      PutText(screen_, w_.InnerLeft(), separator_row_,
-              std::string(static_cast<size_t>(w_.InnerWidth()), '\xC4'), SayAttr(), right);
+      platform::WriteCellsAt(screen_, w_.InnerLeft(), separator_row_,
+                             std::string(static_cast<size_t>(w_.InnerWidth()), '\xC4'), SayAttr(),
+                             right);
     }
     for (const auto& [k, x] : Shown(false)) {
       const Column& c = columns_[static_cast<size_t>(k)];
-      PutText(screen_, x, heading_row_, c.heading, SayAttr(), right);
-      PutText(screen_, x + c.width, heading_row_, "\xB3", SayAttr(), right);
+      platform::WriteCellsAt(screen_, x, heading_row_, c.heading, SayAttr(), right);
+      platform::WriteCellsAt(screen_, x + c.width, heading_row_, "\xB3", SayAttr(), right);
       if (separator_row_ != 0)
-        PutText(screen_, x + c.width, separator_row_, "\xC5", SayAttr(), right);
+        platform::WriteCellsAt(screen_, x + c.width, separator_row_, "\xC5", SayAttr(), right);
     }
   }
   for (int r = 0; r < rows_; ++r) DrawRow(first_row_ + r, top_ + r);
@@ -322,7 +325,7 @@ void BrowseSession::Draw() {
     const int row = w_.InnerTop() + static_cast<int>(menu_.size()) - 1;
     const int col = w_.InnerRight() - static_cast<int>(status.size()) + 1;
     if (col > w_.InnerLeft() + static_cast<int>(menu_.back().size())) {
-      PutText(screen_, col, row, status, SayAttr(), right);
+      platform::WriteCellsAt(screen_, col, row, status, SayAttr(), right);
     }
   }
 }
@@ -330,8 +333,9 @@ void BrowseSession::Draw() {
 int BrowseSession::PromptText(std::string_view label, std::string& text, int width) {
   const int row = menu_.empty() ? (heading_row_ != 0 ? heading_row_ : first_row_)
                                 : w_.InnerTop() + static_cast<int>(menu_.size()) - 1;
-  PutText(screen_, w_.InnerLeft(), row, std::string(static_cast<size_t>(w_.InnerWidth()), ' '),
-          SayAttr(), w_.InnerRight());
+  platform::WriteCellsAt(screen_, w_.InnerLeft(), row,
+                         std::string(static_cast<size_t>(w_.InnerWidth()), ' '), SayAttr(),
+                         w_.InnerRight());
   width = std::max(1, std::min(width, w_.InnerWidth() - static_cast<int>(label.size())));
   kit_.SayGet(w_.InnerLeft(), row, label, text, width, TextStore::Trimmed);
   return kit_.Read();
@@ -477,8 +481,9 @@ void BrowseSession::GoTo() {
   int32_t n = CurrentRec() > 0 ? CurrentRec() : 1;
   const int row = menu_.empty() ? (heading_row_ != 0 ? heading_row_ : first_row_)
                                 : w_.InnerTop() + static_cast<int>(menu_.size()) - 1;
-  PutText(screen_, w_.InnerLeft(), row, std::string(static_cast<size_t>(w_.InnerWidth()), ' '),
-          SayAttr(), w_.InnerRight());
+  platform::WriteCellsAt(screen_, w_.InnerLeft(), row,
+                         std::string(static_cast<size_t>(w_.InnerWidth()), ' '), SayAttr(),
+                         w_.InnerRight());
   kit_.SayGet(w_.InnerLeft(), row, "Record number: ", n, 7)
       .SetRange(1, std::max(1, ws_.RecCount()));
   if (ReadAccepted(kit_.Read()) && n <= ws_.RecCount()) MoveToRecord(n);

@@ -16,7 +16,9 @@ std::string FitWidth(std::string text, int width) {
   return text;
 }
 
-std::string RightAligned(const std::string& digits, int width) {
+// Right-aligned in width columns; a number too wide for them shows as stars,
+// as dBASE shows it.
+std::string RightAlignedOrStars(const std::string& digits, int width) {
   if (static_cast<int>(digits.size()) > width) return std::string(static_cast<size_t>(width), '*');
   return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
 }
@@ -118,11 +120,11 @@ std::string Field::Text() const {
       return picture_.WithFixed(FitWidth(d.empty() ? std::string(kEmptyDate) : d, width_));
     }
     case FieldType::Int16:
-      return RightAligned(std::to_string(*std::get<int16_t*>(var_)), width_);
+      return RightAlignedOrStars(std::to_string(*std::get<int16_t*>(var_)), width_);
     case FieldType::Int32:
-      return RightAligned(std::to_string(*std::get<int32_t*>(var_)), width_);
+      return RightAlignedOrStars(std::to_string(*std::get<int32_t*>(var_)), width_);
     case FieldType::Number:
-      return RightAligned(FormatNumber(*std::get<double*>(var_), decimals_), width_);
+      return RightAlignedOrStars(FormatNumber(*std::get<double*>(var_), decimals_), width_);
   }
   return {};
 }

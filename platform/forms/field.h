@@ -39,6 +39,14 @@ class Field {
   Field& SetHook(Hook hook);
   // Decimals shown by a Number field.
   Field& SetDecimals(int decimals);
+  // The first printable key typed at the start of the field, before any
+  // cursor or editing key, replaces the whole text (numeric fields always
+  // work so; a file name offered in a prompt does too).
+  Field& SetReplaceOnFirstKey() {
+    replace_on_first_key_ = true;
+    return *this;
+  }
+  bool ReplacesOnFirstKey() const { return replace_on_first_key_ || Numeric(); }
   // Called whenever what the field shows changes (the kit redraws it).
   void SetRedraw(std::function<void(const Field&)> redraw) { redraw_ = std::move(redraw); }
 
@@ -74,6 +82,7 @@ class Field {
   int decimals_ = 0;
   Picture picture_;
   TextStore store_ = TextStore::FullWidth;
+  bool replace_on_first_key_ = false;
   std::optional<std::pair<double, double>> range_;
   Hook hook_;
   std::function<void(const Field&)> redraw_;

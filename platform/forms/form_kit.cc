@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/key_input.h"
+#include "platform/screen_cells.h"
 
 namespace zol::forms {
 
@@ -21,7 +22,8 @@ void FormKit::ClearKeyHandler(uint8_t scan_code) { handlers_.erase(scan_code); }
 
 void FormKit::Say(int col, int row, std::string_view text) {
   auto& s = Screen();
-  PutText(s, s.WindowLeft() + col - 1, s.WindowTop() + row - 1, text, colours_.Say.Attr());
+  platform::WriteCellsAt(s, s.WindowLeft() + col - 1, s.WindowTop() + row - 1, text,
+                         colours_.Say.Attr());
 }
 
 Field& FormKit::AddField(FieldType type, Field::Binding var, int col, int row, int width,
@@ -29,7 +31,7 @@ Field& FormKit::AddField(FieldType type, Field::Binding var, int col, int row, i
   auto& s = Screen();
   const int abs_col = s.WindowLeft() + col - 1;
   const int abs_row = s.WindowTop() + row - 1;
-  PutText(s, abs_col, abs_row, say, colours_.Say.Attr());
+  platform::WriteCellsAt(s, abs_col, abs_row, say, colours_.Say.Attr());
   Field& f = gets_.emplace_back(type, var, abs_col + static_cast<int>(say.size()), abs_row, width,
                                 static_cast<int>(gets_.size()) + 1);
   f.SetRedraw([this](const Field& field) { DrawField(field, field.Text(), colours_.Get.Attr()); });
@@ -71,7 +73,7 @@ Field& FormKit::SayGetDate(int col, int row, std::string_view say, std::string& 
 }
 
 void FormKit::DrawField(const Field& f, const std::string& text, uint8_t attr) {
-  PutText(Screen(), f.Col(), f.Row(), text, attr);
+  platform::WriteCellsAt(Screen(), f.Col(), f.Row(), text, attr);
 }
 
 void FormKit::ShowNotice(std::string_view text) {
@@ -83,7 +85,7 @@ void FormKit::ShowNotice(std::string_view text) {
   }
   const std::string shown = " " + std::string(text) + " ";
   const int start = std::max(1, platform::kScreenCols - static_cast<int>(shown.size()));
-  PutText(s, start, kRow, shown, colours_.Edit.Attr(), platform::kScreenCols - 1);
+  platform::WriteCellsAt(s, start, kRow, shown, colours_.Edit.Attr(), platform::kScreenCols - 1);
   s.WriteChar(7);
   // The key that clears the notice is left waiting, so that it also does its
   // work: a digit typed to mend a number goes into the field, Esc leaves.
@@ -243,8 +245,9 @@ void ReadSession::Type(char c) {
   const Field& f = Current();
   const std::optional<char> accepted = f.Accept(Pos(), c);
   if (!accepted) return;  // refused: the cursor stays
-  // The first key typed at the start of a numeric field replaces the number.
-  if (f.Numeric() && !typed_ && slot_ == 0) {
+  // The first key typed at the start of a numeric field replaces the number
+  // (and so in a field that asks for it).
+  if (f.ReplacesOnFirstKey() && !typed_ && slot_ == 0) {
     for (int k = 0; k < SlotCount(); ++k) SlotChar(k) = ' ';
   }
   if (insert_) {

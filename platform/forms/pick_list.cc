@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/forms/saved_screen.h"
 #include "platform/key_input.h"
+#include "platform/screen_cells.h"
 
 namespace zol::forms {
 
@@ -55,8 +56,8 @@ int PickList(FormKit& kit, const PickWindow& requested, const std::vector<std::s
       const int i = top + r;
       std::string line = i < n ? entries[static_cast<size_t>(i)] : std::string();
       line.resize(static_cast<size_t>(width), ' ');
-      PutText(screen, w.InnerLeft(), w.InnerTop() + r, line,
-              i == current && n > 0 ? highlight : normal, w.InnerRight());
+      platform::WriteCellsAt(screen, w.InnerLeft(), w.InnerTop() + r, line,
+                             i == current && n > 0 ? highlight : normal, w.InnerRight());
     }
     const KeyStroke key = ReadKeyStroke(kit.GetConsole());
     const int last = std::max(0, n - 1);

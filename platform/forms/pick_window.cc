@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/screen_cells.h"
+
 namespace zol::forms {
 
 using platform::CellIndex;
@@ -20,17 +22,6 @@ PickWindow ClampWindow(const PickWindow& in) {
   // Room for the frame and one inner cell; a window too small loses its frame.
   if (w.Right - w.Left < 2 * border || w.Bottom - w.Top < 2 * border) w.FrameStyle = Frame::None;
   return w;
-}
-
-void PutText(platform::TextScreen& screen, int col, int row, std::string_view text, uint8_t attr,
-             int max_col) {
-  if (row < 1 || row > kScreenRows) return;
-  max_col = std::min(max_col, kScreenCols);
-  for (char ch : text) {
-    if (col > max_col) break;
-    if (col >= 1) screen.SetCell(CellIndex(col, row), static_cast<uint8_t>(ch), attr);
-    ++col;
-  }
 }
 
 void DrawWindow(platform::TextScreen& screen, const PickWindow& in, uint8_t attr) {
@@ -60,7 +51,7 @@ void DrawWindow(platform::TextScreen& screen, const PickWindow& in, uint8_t attr
     std::string title = " " + w.Title + " ";
     if (static_cast<int>(title.size()) > room) title.resize(static_cast<size_t>(room));
     const int start = w.Left + 1 + (room - static_cast<int>(title.size())) / 2;
-    PutText(screen, start, w.Top, title, attr);
+    platform::WriteCellsAt(screen, start, w.Top, title, attr);
   }
 }
 

@@ -33,9 +33,4 @@ PickWindow ClampWindow(const PickWindow& w);
 // the top border (" Files "), cut to fit.
 void DrawWindow(platform::TextScreen& screen, const PickWindow& w, uint8_t attr);
 
-// Writes `text` at a whole-screen position in `attr`, cut at `max_col`
-// (default: the screen's right edge). No control characters are interpreted.
-void PutText(platform::TextScreen& screen, int col, int row, std::string_view text, uint8_t attr,
-             int max_col = platform::kScreenCols);
-
 }  // namespace zol::forms

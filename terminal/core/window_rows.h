@@ -1,7 +1,6 @@
-// Row bands of the terminal screen (the receive and transmit windows) and the
-// small cell writers the two windows share: clearing and scrolling a band of
-// full-width rows, writing one glyph into a cell, and placing the cursor at a
-// whole-screen position whatever the current text window is.
+// Row bands of the terminal screen (the receive and transmit windows):
+// clearing and scrolling a band of full-width rows. The cell writers and the
+// cursor helper the windows use are platform/screen_cells.h.
 //
 // The bands come from the configuration's row numbers, which are brought into
 // the screen here, so that a bad row number never writes outside the screen.
@@ -36,27 +35,6 @@ inline RowBand MakeRowBand(int top, int bottom) {
 }
 inline RowBand XmtRows(const Zol& z) { return MakeRowBand(z.cfg.XmtStartLine, z.cfg.XmtEndLine); }
 inline RowBand RcvRows(const Zol& z) { return MakeRowBand(z.cfg.RcvStartLine, z.cfg.RcvEndLine); }
-
-// Puts the cursor at a whole-screen column and row, clamped into the screen,
-// whatever the current window (the position is ignored if outside it).
-inline void CursorToCell(platform::TextScreen& s, int col, int row) {
-  col = std::clamp(col, 1, platform::kScreenCols);
-  row = std::clamp(row, 1, platform::kScreenRows);
-  s.GotoXY(col - s.WindowLeft() + 1, row - s.WindowTop() + 1);
-}
-
-// Writes the glyph of c at a whole-screen position in the current colours,
-// with no control meaning and without moving the cursor. Nothing outside the
-// screen is written.
-inline void PutCellGlyph(platform::TextScreen& s, int col, int row, uint8_t c) {
-  if (col < 1 || col > platform::kScreenCols || row < 1 || row > platform::kScreenRows) return;
-  s.SetCell(platform::CellIndex(col, row), c, s.TextAttr());
-}
-
-// Blanks columns col..80 of row in the current colours.
-inline void BlankRowFrom(platform::TextScreen& s, int col, int row) {
-  for (int c = std::max(col, 1); c <= platform::kScreenCols; ++c) PutCellGlyph(s, c, row, ' ');
-}
 
 // Clears, or scrolls by one row, the full-width rows of band in the current
 // colours; the freed row is blank. The text window and the cursor are left

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
 #include "terminal/core/window_rows.h"
 
@@ -44,12 +45,12 @@ std::string_view KeyHelpText(OperatingMode mode) {
 void ShowKeyHelpLine(Zol& z) {
   platform::TextScreen& s = z.screen;
   SelectRegionColours(z, ScreenRegion::Aux);
-  BlankRowFrom(s, 1, kKeyHelpRow);
+  platform::ClearRowFrom(s, 1, kKeyHelpRow);
   const std::string_view text = KeyHelpText(z.ts.Mode);
   for (size_t i = 0; i < text.size(); ++i) {
-    PutCellGlyph(s, static_cast<int>(i) + 1, kKeyHelpRow, static_cast<uint8_t>(text[i]));
+    platform::PutCellGlyph(s, static_cast<int>(i) + 1, kKeyHelpRow, static_cast<uint8_t>(text[i]));
   }
-  CursorToCell(s, std::max(z.ts.SentCursor.Col, 1), z.ts.SentCursor.Row);
+  platform::CursorToCell(s, std::max(z.ts.SentCursor.Col, 1), z.ts.SentCursor.Row);
 }
 
 void ShowHelpPage(Zol& z, int page) {
@@ -59,7 +60,7 @@ void ShowHelpPage(Zol& z, int page) {
   s.Restore(z.images.HelpPage[page - 1]);
   FullScreenWindow(z);
   SelectRegionColours(z, ScreenRegion::Help);
-  CursorToCell(s, 40, 24);
+  platform::CursorToCell(s, 40, 24);
   if (page == 1) {
     // The key stays in the keyboard buffer and acts once the terminal polls again.
     while (!z.console.KeyPressed()) z.console.WaitForEvent(1000);

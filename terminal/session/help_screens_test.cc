@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fakes/terminal_fixture.h"
+#include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/receive_window.h"
@@ -16,9 +16,10 @@ namespace {
 namespace scan = platform::scan;
 using config::ScreenRegion;
 
-class HelpTest : public TerminalFixture {
+class HelpTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
   HelpTest() {
+    UseDistinctColours();
     // Three recognisable pages in the Help attribute.
     for (int p = 0; p < 3; ++p) {
       auto& page = z.images.HelpPage[p];
@@ -46,20 +47,24 @@ class HelpTest : public TerminalFixture {
 TEST_F(HelpTest, KeyHelpLinePerMode) {
   struct Case {
     OperatingMode mode;
-    const char* start;
+    const char* line;  // all 79 characters
   };
-  for (const Case& c : {Case{OperatingMode::Cw, " ^P pause   AS %    AR +"},
-                        Case{OperatingMode::Ascii, " ^P pause                    <<< F1"},
-                        Case{OperatingMode::Rtty, " ^P pause                    <<< F1"},
-                        Case{OperatingMode::Amtor, " ALT <K> call station"},
-                        Case{OperatingMode::Packet, " ALT <D>is<K>onnect  <L>calllist"}}) {
+  const char* const ascii_rtty =
+      " ^P pause                    <<< F1 for Help >>>                        ^T T/R ";
+  for (const Case& c :
+       {Case{OperatingMode::Cw,
+             " ^P pause   AS %    AR +     <<< F1 for Help >>>    BT =   SK #   KN (  ^T T/R "},
+        Case{OperatingMode::Ascii, ascii_rtty}, Case{OperatingMode::Rtty, ascii_rtty},
+        Case{OperatingMode::Amtor,
+             " ALT <K> call station   <L> listen mode   <A> A/B mode  <B> FEC mode B  ^T T/R "},
+        Case{OperatingMode::Packet,
+             " ALT <D>is<K>onnect  <L>calllist  <H>f <V>hf  <I>id  <Z>cmd  <X>exit  <F1> help"}}) {
     z.ts.Mode = c.mode;
     z.cfg.AuxLine = 10;  // row 25 whatever the aux row
     screen.SetCell(platform::CellIndex(80, 25), 'x', 0);
     ShowKeyHelpLine(z);
     const std::string row = screen.RowText(25);
-    EXPECT_EQ(row.substr(0, std::string(c.start).size()), c.start);
-    EXPECT_EQ(row.substr(0, 79), KeyHelpText(c.mode));
+    EXPECT_EQ(row.substr(0, 79), c.line);
     EXPECT_EQ(row[79], ' ');
     for (int col = 1; col <= 80; ++col) {
       EXPECT_EQ(AttrAt(col, 25), Attr(ScreenRegion::Aux)) << col;
@@ -129,7 +134,8 @@ TEST_F(HelpTest, AfterChoosingPacketRowTwentyFiveShowsThePacketLine) {
   z.ts.Mode = OperatingMode::Packet;  // as the mode menu leaves it
   z.ts.Tr = TrState::Duplex;
   ResetScreen(z);
-  EXPECT_EQ(screen.RowText(25).substr(0, 79), KeyHelpText(OperatingMode::Packet));
+  EXPECT_EQ(screen.RowText(25).substr(0, 79),
+            " ALT <D>is<K>onnect  <L>calllist  <H>f <V>hf  <I>id  <Z>cmd  <X>exit  <F1> help");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fakes/terminal_fixture.h"
+#include "databases/station_databases.h"
+#include "fakes/fake_tnc.h"
+#include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/receive_window.h"
 
@@ -16,15 +18,19 @@ namespace {
 namespace scan = platform::scan;
 using config::ScreenRegion;
 
-class KeysTest : public TerminalFixture {
+class KeysTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
+  KeysTest() {
+    UseDistinctColours();
+    tnc.converse = tnc.echo = true;
+  }
   void Start(OperatingMode mode, TrState tr) {
     z.ts.Mode = mode;
     z.ts.Tr = tr;
     ResetScreen(z);  // turns a Transmit to Receive
     z.ts.Tr = tr;
     serial.TakeSent();
-    tnc.Clear();
+    tnc.ClearLog();
   }
   // Passes of the main loop: the pumps by TrState, then the keyboard.
   void Passes(int n) {
@@ -55,52 +61,13 @@ class KeysTest : public TerminalFixture {
   }
   std::vector<int64_t> send_ms;
   bool echo = true;
-  ConverseTnc tnc{serial, clock};
+  testing::FakeTnc tnc{serial, clock};
 };
-
-// --- The type-ahead buffer itself -------------------------------------------
-
-TEST(TypeAheadBufferTest, HoldsAtMost2047AndWrapsItsIndices) {
-  TypeAheadBuffer b;
-  for (int round = 0; round < 3; ++round) {  // the indices wrap past 2047 each round
-    for (int i = 0; i < TypeAheadBuffer::kCapacity; ++i) {
-      ASSERT_TRUE(b.Store(static_cast<uint8_t>(i))) << i;
-    }
-    EXPECT_TRUE(b.Full());
-    EXPECT_FALSE(b.Store('x'));
-    EXPECT_EQ(b.Count(), 2047);
-    for (int i = 0; i < TypeAheadBuffer::kCapacity; ++i) {
-      ASSERT_EQ(b.Take(), static_cast<uint8_t>(i));
-    }
-    EXPECT_TRUE(b.Empty());
-    b.Store('a');  // moves the indices on by one, so each round starts elsewhere
-    b.Take();
-  }
-}
-
-TEST(TypeAheadBufferTest, TakeBackAcrossIndexZeroAndDiscard) {
-  TypeAheadBuffer b;
-  for (int i = 0; i < 2047; ++i) b.Store('.');
-  for (int i = 0; i < 2047; ++i) b.Take();  // read index at 2047
-  b.Store('a');                             // write index wraps to 0
-  b.Store('b');
-  b.TakeBackLast();
-  b.TakeBackLast();  // from 0 back to 2047
-  EXPECT_TRUE(b.Empty());
-  b.Store('c');
-  b.Store('d');
-  b.DiscardUnsent();
-  EXPECT_TRUE(b.Empty());
-  b.Store('e');
-  EXPECT_EQ(b.Take(), 'e');
-}
-
-// --- Typing and its echo in the transmit window -----------------------------
 
 TEST_F(KeysTest, TypedTextEchoesInAuxColoursWhileReceivingAndXmtColoursOtherwise) {
   Start(OperatingMode::Ascii, TrState::Receive);
   Keys("ab");
-  EXPECT_EQ(RowText(18, 1, 3), "ab ");
+  EXPECT_EQ(RowFrom(18, 1, 3), "ab ");
   EXPECT_EQ(AttrAt(1, 18), Attr(ScreenRegion::Aux));
   EXPECT_TRUE(serial.sent.empty());  // nothing goes out in MAN T/R receive
   z.ts.Tr = TrState::Transmit;
@@ -138,7 +105,7 @@ TEST_F(KeysTest, TypingPastTheLastRowScrollsTheWindowAndTheSentMarkWithIt) {
   EXPECT_EQ(z.ts.TypingCursor.Row, 23);
   EXPECT_EQ(CharAt(1, 18), 'b');
   EXPECT_EQ(CharAt(1, 22), 'f');
-  EXPECT_EQ(RowText(23, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(RowFrom(23, 1, 80), std::string(80, ' '));
   EXPECT_EQ(AttrAt(1, 23), Attr(ScreenRegion::Xmt));
   EXPECT_EQ(z.ts.SentCursor.Row, 17);      // moved up with its text
   EXPECT_EQ(screen.RowText(24), aux_row);  // the aux row is untouched
@@ -171,7 +138,7 @@ TEST_F(KeysTest, MessageBufferAndRyTestStopWithOneBeepWhenTheBufferFills) {
   Start(OperatingMode::Rtty, TrState::Receive);
   Extended(scan::kAltY);
   EXPECT_EQ(z.typeahead.Count(), 51);  // 25 RY pairs and the line end
-  EXPECT_EQ(RowText(18, 1, 6), "RYRYRY");
+  EXPECT_EQ(RowFrom(18, 1, 6), "RYRYRY");
   EXPECT_EQ(CharAt(51, 18), 31);
 }
 
@@ -202,7 +169,7 @@ TEST_F(KeysTest, BackspaceTakesBackUnsentTextButNeverCrossesARowStart) {
   EXPECT_EQ(z.ts.TypingCursor.Col, 1);
   Keys("abc\b");
   EXPECT_EQ(z.typeahead.Count(), 2);
-  EXPECT_EQ(RowText(18, 1, 3), "ab ");
+  EXPECT_EQ(RowFrom(18, 1, 3), "ab ");
   EXPECT_EQ(AttrAt(3, 18), Attr(ScreenRegion::Xmt));
   EXPECT_EQ(z.ts.TypingCursor.Col, 3);
   EXPECT_EQ(screen.CursorCol(), 3);
@@ -248,7 +215,7 @@ TEST_F(KeysTest, PacketBackspaceGivesUpOnASilentTncAfterTwoSeconds) {
   EXPECT_LT(clock.MonotonicMs() - t0, 2100);
   serial.Receive("late");
   Passes(4);  // what comes later is shown as received text
-  EXPECT_EQ(RowText(1, 1, 4), "late");
+  EXPECT_EQ(RowFrom(1, 1, 4), "late");
 }
 
 TEST_F(KeysTest, PacketBackspaceOnALineThatTakesNothingErasesNothing) {
@@ -267,11 +234,13 @@ TEST_F(KeysTest, PacketBackspaceOnALineThatTakesNothingErasesNothing) {
     serial.gone = device_gone;
     const int bells = Bells();
     const int64_t t0 = clock.MonotonicMs();
+    const int cursor_col = screen.CursorCol(), cursor_row = screen.CursorRow();
     Keys("\b");
-    EXPECT_EQ(RowText(18, 1, 3), "hi ");
+    EXPECT_EQ(RowFrom(18, 1, 3), "hi ");
     EXPECT_EQ(z.ts.TypingCursor.Col, 3);
     EXPECT_EQ(z.ts.SentCursor.Col, 2);
-    EXPECT_EQ(screen.CursorCol(), 3);
+    EXPECT_EQ(screen.CursorCol(), cursor_col);  // the cursor stays
+    EXPECT_EQ(screen.CursorRow(), cursor_row);
     EXPECT_EQ(Bells(), bells + 1);
     EXPECT_EQ(clock.MonotonicMs(), t0) << "no answer is waited for";
   }
@@ -424,7 +393,7 @@ TEST_F(KeysTest, UpperCaseGoesOutInRttyCwAndAmtorOnly) {
     for (uint8_t c : {0x87, 0x81, 0x84}) TypeChar(z, c);  // c cedilla, u and a umlaut
     SendAll();
     EXPECT_EQ(serial.TakeSent(), c.sent) << static_cast<int>(c.mode);
-    EXPECT_EQ(RowText(18, 1, 3), "hi ");  // the window keeps what was typed
+    EXPECT_EQ(RowFrom(18, 1, 3), "hi ");  // the window keeps what was typed
     while (serial.ReceiveAvailable()) serial.ReceiveByte();
   }
 }
@@ -601,9 +570,10 @@ TEST_F(KeysTest, AmtorPlusQuestionMarkSentReturnsToReceive) {
 
 TEST_F(KeysTest, AmtorPlusQuestionMarkReceivedHandsOver) {
   Start(OperatingMode::Amtor, TrState::Receive);
-  serial.Receive("+x? +?");
-  Passes(5);
+  serial.Receive("+x? ");
+  Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
+  serial.Receive("+?");
   Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Transmit);
   Start(OperatingMode::Ascii, TrState::Receive);
@@ -622,11 +592,11 @@ TEST_F(KeysTest, CtrlTInAmtorStandbySwitchesTheTncsEchoAndModeToo) {
             "E OFF\r"
             "XM ON\r"
             "AM\r");
-  tnc.Clear();
+  tnc.ClearLog();
   Passes(1);
   EXPECT_EQ(tnc.Sent(), "\x03T");  // keyed by the next pass
   EXPECT_TRUE(z.ts.TxKeyed);
-  tnc.Clear();
+  tnc.ClearLog();
   Keys("\x14");
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
   EXPECT_EQ(tnc.Sent(),
@@ -706,7 +676,7 @@ TEST_F(KeysTest, ModeDependentKeysActOnlyInTheirModes) {
     z.messages[9] = "nine";
     Extended(scan::kAlt0);
     Extended(scan::kAlt1 + 8);  // Alt-9
-    EXPECT_EQ(RowText(18, 1, 8), "zeronine");
+    EXPECT_EQ(RowFrom(18, 1, 8), "zeronine");
 
     Start(m, idle);
     z.ts.Paused = true;
@@ -721,7 +691,7 @@ TEST_F(KeysTest, F3ClearsTheTransmitWindowAndF4TheReceiveWindow) {
   Keys("abc\r");
   serial.Receive("hello\r");
   Passes(6);
-  EXPECT_EQ(RowText(1, 1, 5), "hello");
+  EXPECT_EQ(RowFrom(1, 1, 5), "hello");
   z.ts.Tr = TrState::Transmit;
   z.ts.Paused = true;
   Extended(scan::kF3);
@@ -730,7 +700,7 @@ TEST_F(KeysTest, F3ClearsTheTransmitWindowAndF4TheReceiveWindow) {
   EXPECT_EQ(z.ts.TypingCursor.Row, 18);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
   EXPECT_TRUE(z.typeahead.Empty());
-  EXPECT_EQ(RowText(1, 1, 5), "hello");
+  EXPECT_EQ(RowFrom(1, 1, 5), "hello");
   Extended(scan::kF4);
   EXPECT_EQ(screen.RowText(1), std::string(80, ' '));
   EXPECT_EQ(z.ts.ReceiveCursor.Col, 1);
@@ -738,13 +708,18 @@ TEST_F(KeysTest, F3ClearsTheTransmitWindowAndF4TheReceiveWindow) {
 }
 
 TEST_F(KeysTest, F10TurnsToReceiveBeforeTheLogbook) {
+  db.SetSyncWrites(false);
+  ASSERT_TRUE(databases::OpenStationDatabases(db, z.station, "ZUDADA", screen));
   Start(OperatingMode::Ascii, TrState::Transmit);
   z.ts.Paused = true;
   Keys("abc");
   z.ts.Paused = false;
-  Extended(scan::kF10);
+  keys.Extended(scan::kF10);
+  keys.Type("Q");  // the logbook viewer's quit
+  PollKeyboard(z);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
   EXPECT_TRUE(z.typeahead.Empty());
+  EXPECT_EQ(keys.Pending(), 0u);
 }
 
 TEST_F(KeysTest, ResetScreenPlacesTheCursorsAndWritesTheKeyHelpLine) {

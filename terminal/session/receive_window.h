@@ -1,8 +1,14 @@
 // The receive window: what the TNC sends while the terminal receives, shown
-// one character per main-loop pass with word wrap at 80 columns, kept in the
-// 1000-line scroll-back (scroll_back.h) and handed line by line to the
-// capture file when capture is on. The scroll-back viewer (PgUp) is
-// scroll_back_viewer.h.
+// with word wrap at 80 columns, kept in the 1000-line scroll-back
+// (scroll_back.h) and handed line by line to the capture file when capture is
+// on. The scroll-back viewer (PgUp) is scroll_back_viewer.h.
+//
+// One pass of the main loop deals with every byte waiting in the receive ring
+// (up to the ring's worth), each exactly as if it came alone: runs of plain
+// glyphs are written into the row and the line in one go, everything else
+// byte by byte. A pass ends early where the next byte belongs to someone
+// else: after the AMTOR over ("+?", the rest is the transmit side's) and
+// after a CW blank (its speed report reads the ring itself).
 //
 // Text from the TNC is other stations' text from the air: every byte 0-255 is
 // either acted on (CR ends the line, BEL sounds the bell, Backspace moves the
@@ -20,7 +26,7 @@
 
 namespace zol::terminal {
 
-// Takes one character from the receive ring, if one waits, and shows it.
+// Takes the characters waiting in the receive ring and shows them.
 void ReceivePump(Zol& z);
 void ShowReceivedChar(Zol& z, uint8_t c);
 // Column 1 of the next row, scrolling the window on its last row.

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "fakes/terminal_fixture.h"
+#include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
+#include "platform/receive_ring.h"
 #include "terminal/session/keyboard_dispatch.h"
-#include "terminal/session/scroll_back_viewer.h"
 #include "terminal/session/transmit.h"
 
 namespace zol::terminal {
@@ -18,9 +20,10 @@ namespace {
 namespace scan = platform::scan;
 using config::ScreenRegion;
 
-class ReceiveTest : public TerminalFixture {
+class ReceiveTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
   ReceiveTest() {
+    UseDistinctColours();
     z.ts.Mode = OperatingMode::Packet;
     z.ts.Tr = TrState::Duplex;
     ResetScreen(z);
@@ -213,15 +216,15 @@ TEST_F(ReceiveTest, ControlCharactersShowAsGlyphsOrActAndTheHistoryKeepsThemAll)
 
 // --- The receive pump ---------------------------------------------------------------
 
-TEST_F(ReceiveTest, ThePumpMovesOneCharacterPerCall) {
+TEST_F(ReceiveTest, ThePumpMovesEverythingWaitingInOnePass) {
   serial.Receive("xyz");
   ReceivePump(z);
-  EXPECT_EQ(Row(1).substr(0, 3), "x  ");
-  ReceivePump(z);
-  ReceivePump(z);
-  ReceivePump(z);  // nothing waits: nothing happens
   EXPECT_EQ(Row(1).substr(0, 4), "xyz ");
   EXPECT_EQ(z.ts.LastReceivedChar, 'z');
+  EXPECT_FALSE(serial.ReceiveAvailable());
+  ReceivePump(z);  // nothing waits: nothing happens
+  EXPECT_EQ(Row(1).substr(0, 4), "xyz ");
+  EXPECT_EQ(z.ts.ReceiveCursor.Col, 4);
 }
 
 TEST_F(ReceiveTest, AmtorOverNeedsThePlusRightBeforeTheQuestionMark) {
@@ -238,107 +241,133 @@ TEST_F(ReceiveTest, AmtorOverNeedsThePlusRightBeforeTheQuestionMark) {
   }
 }
 
-// --- The scroll-back -----------------------------------------------------------------
+TEST_F(ReceiveTest, TheAmtorOverInsideAPassLeavesTheRestForTheTransmitSide) {
+  z.ts.Mode = OperatingMode::Amtor;
+  z.ts.Tr = TrState::Receive;
+  z.ts.LastReceivedChar = ' ';
+  serial.Receive("ab+?cd");
+  ReceivePump(z);
+  EXPECT_EQ(z.ts.Tr, TrState::Transmit);
+  EXPECT_EQ(Row(1).substr(0, 6), "ab+?  ");
+  EXPECT_EQ(z.ts.LastReceivedChar, '?');
+  ASSERT_TRUE(serial.ReceiveAvailable());
+  EXPECT_EQ(serial.ReceiveByte(), 'c');  // what follows the over is still in the ring
+  EXPECT_EQ(serial.ReceiveByte(), 'd');
 
-class ScrollBackViewTest : public ReceiveTest {
- protected:
-  // Lines "L1" ... "Ln", with line n as the current (unfinished) line.
-  void FillHistory(int n) {
-    z.scrollback.Create();
-    for (int i = 1; i <= n; ++i) {
-      for (char c : "L" + std::to_string(i)) AppendToHistory(z, static_cast<uint8_t>(c));
-      if (i < n) AppendToHistory(z, 13);
-    }
-  }
-  // Runs the viewer over keys and returns the first and last line shown (0 when
-  // a row is empty) after each key, as the viewer drew them. The viewer's key
-  // wait sleeps in steps of a second, so the keys come a second apart and the
-  // screen is looked at between them.
-  std::vector<std::pair<int, int>> View(const std::vector<uint8_t>& scans) {
-    std::vector<std::pair<int, int>> pages;
-    const int64_t t0 = clock.MonotonicMs();
-    int64_t at = t0 + 500;
-    for (uint8_t sc : scans) {
-      clock.At(at, [this, sc] { keys.Extended(sc); });
-      clock.At(at + 750, [this, &pages] { pages.push_back(Shown()); });
-      at += 1000;
-    }
-    clock.At(at, [this] { keys.Key(27); });
-    ViewScrollBack(z);
-    return pages;
-  }
-  std::pair<int, int> Shown() const {
-    auto number = [this](int row) {
-      const std::string r = screen.RowText(row);
-      return r[0] == 'L' ? std::stoi(r.substr(1)) : 0;
-    };
-    int last = 0;
-    for (int row = 1; row <= 16; ++row) {
-      if (number(row) != 0) last = number(row);
-    }
-    return {number(1), last};
+  // The "+" ending one pass and the "?" starting the next are an over too.
+  z.ts.Tr = TrState::Receive;
+  serial.Receive("x+");
+  ReceivePump(z);
+  EXPECT_EQ(z.ts.Tr, TrState::Receive);
+  serial.Receive("?");
+  ReceivePump(z);
+  EXPECT_EQ(z.ts.Tr, TrState::Transmit);
+}
+
+TEST_F(ReceiveTest, ACwBlankInsideAPassLetsTheSpeedReportReadTheRingItself) {
+  z.ts.Mode = OperatingMode::Cw;
+  z.ts.Tr = TrState::Receive;
+  // The TNC answers Ctrl-C R with its report; the text after the blank was
+  // already waiting, and the report's reading takes it, as it always has.
+  serial.responder = [this](uint8_t b) {
+    if (b == 'R') serial.Receive("-xxx25-");
+  };
+  serial.Receive("ab cd");
+  ReceivePump(z);
+  EXPECT_EQ(serial.TakeSent(), "\x03R");
+  EXPECT_EQ(z.ts.CwRcvSpeedText, "25");
+  EXPECT_EQ(Row(1).substr(0, 5), "ab   ");
+  EXPECT_EQ(History(0), "ab ");
+  EXPECT_FALSE(serial.ReceiveAvailable());
+}
+
+// A second terminal with the fixture's configuration: the byte-by-byte way
+// (ShowReceivedChar, then the over rule) runs on one, the pump on the other.
+struct SecondTerminal : testing::ZolHarness {
+  explicit SecondTerminal(const Zol& like) {
+    z.cfg = like.cfg;
+    z.derived = like.derived;
+    z.ts = like.ts;
+    z.scrollback = like.scrollback;
+    screen.Restore(like.screen.Image());
+    screen.SetTextAttr(like.screen.TextAttr());
+    screen.GotoXY(like.screen.CursorCol(), like.screen.CursorRow());
   }
 };
 
-TEST_F(ScrollBackViewTest, AShortHistoryShowsWholeWhateverTheKey) {
-  FillHistory(5);
-  const auto pages =
-      View({scan::kPgUp, scan::kPgDn, scan::kHome, scan::kEnd, scan::kUp, scan::kDown});
-  for (const auto& p : pages) EXPECT_EQ(p, (std::pair<int, int>{1, 5}));
+void ExpectSameTerminal(const Zol& a, const Zol& b) {
+  ASSERT_EQ(a.screen.Image(), b.screen.Image());
+  EXPECT_EQ(a.screen.CursorCol(), b.screen.CursorCol());
+  EXPECT_EQ(a.screen.CursorRow(), b.screen.CursorRow());
+  EXPECT_EQ(a.screen.TextAttr(), b.screen.TextAttr());
+  EXPECT_EQ(a.ts.ReceiveCursor.Col, b.ts.ReceiveCursor.Col);
+  EXPECT_EQ(a.ts.ReceiveCursor.Row, b.ts.ReceiveCursor.Row);
+  EXPECT_EQ(a.ts.LastReceivedChar, b.ts.LastReceivedChar);
+  ASSERT_EQ(a.scrollback.CurrentIndex(), b.scrollback.CurrentIndex());
+  for (int i = 0; i < ScrollBack::kLines; ++i)
+    ASSERT_EQ(a.scrollback.Line(i), b.scrollback.Line(i));
 }
 
-TEST_F(ScrollBackViewTest, PagingAndScrollingThroughAHundredLines) {
-  FillHistory(100);
-  const auto pages = View({scan::kEnd, scan::kUp, scan::kPgDn, scan::kDown, scan::kDown,
-                           scan::kPgUp, scan::kHome, scan::kDown, scan::kUp, scan::kPgUp,
-                           scan::kPgUp, scan::kPgUp, scan::kPgUp, scan::kPgUp, scan::kPgUp});
-  const std::vector<std::pair<int, int>> want = {
-      {85, 100},            // End: the last full page
-      {85, 100},            // Up at the last line: nothing
-      {69, 84},             // PgDn: older
-      {68, 83},             // Down: one older line at the top
-      {67, 82},  {83, 98},  // PgUp: newer
-      {1, 16},              // Home
-      {1, 16},              // Down at the top: nothing
-      {2, 17},              // Up: one newer line at the bottom
-      {18, 33},  {34, 49}, {50, 65},
-      {66, 81},  {82, 97}, {85, 100},  // PgUp stops at the last full page
+TEST_F(ReceiveTest, ThePumpShowsAFloodExactlyAsByteByByte) {
+  // Text from the air in pieces of every size: words, long runs without a
+  // blank, line ends, line feeds, bells, backspaces, NULs, the over "+?" and
+  // bytes above 127; the pieces wrap round the ring's end.
+  std::mt19937 rng(2024);
+  auto random_byte = [&]() -> uint8_t {
+    const unsigned r = rng() % 100;
+    if (r < 55) return static_cast<uint8_t>('a' + rng() % 26);
+    if (r < 70) return ' ';
+    if (r < 73) return '\r';
+    if (r < 75) return '\n';
+    if (r < 80) return r % 2 ? '+' : '?';
+    if (r < 82) return static_cast<uint8_t>(std::array<int, 4>{0, 7, 8, 9}[rng() % 4]);
+    if (r < 90) return static_cast<uint8_t>(128 + rng() % 128);
+    return static_cast<uint8_t>('!' + rng() % 90);
   };
-  EXPECT_EQ(pages, want);
+  for (OperatingMode m :
+       {OperatingMode::Ascii, OperatingMode::Rtty, OperatingMode::Amtor, OperatingMode::Packet}) {
+    SCOPED_TRACE(static_cast<int>(m));
+    z.ts.Mode = m;
+    z.ts.Tr = m == OperatingMode::Packet ? TrState::Duplex : TrState::Receive;
+    ResetScreen(z);
+    SecondTerminal one(z);
+    int overs = 0, reference_overs = 0;
+    for (int piece = 0; piece < 400; ++piece) {
+      std::string bytes;
+      const size_t size = rng() % 3 == 0 ? 1 + rng() % 8 : 1 + rng() % 3000;
+      while (bytes.size() < size) bytes.push_back(static_cast<char>(random_byte()));
+      if (rng() % 4 == 0) bytes.insert(rng() % bytes.size(), std::string(100, 'L'));
+      bytes.resize(std::min(bytes.size(), platform::ReceiveRing::kCapacity));
+
+      for (char ch : bytes) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        ShowReceivedChar(one.z, c);
+        if (m == OperatingMode::Amtor && one.z.ts.LastReceivedChar == '+' && c == '?') {
+          ++reference_overs;
+        }
+        one.z.ts.LastReceivedChar = c;
+      }
+      serial.Receive(bytes);
+      while (serial.ReceiveAvailable()) {
+        ReceivePump(z);
+        if (z.ts.Tr == TrState::Transmit) {
+          ++overs;
+          z.ts.Tr = TrState::Receive;  // the over seen; go on receiving
+        }
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTerminal(one.z, z)) << "piece " << piece;
+    }
+    EXPECT_EQ(overs, reference_overs);
+    if (m == OperatingMode::Amtor) {
+      EXPECT_GT(overs, 0);
+    }
+    EXPECT_EQ(screen.TakeBells(), one.screen.TakeBells());
+  }
 }
 
-TEST_F(ScrollBackViewTest, TheViewerShowsItsHelpAndPutsTheScreenBackExactly) {
-  FillHistory(30);
-  screen.SetCell(platform::CellIndex(5, 20), 'Q', 0x1E);
-  screen.GotoXY(7, 19);
-  const platform::ScreenImage before = screen.Image();
-  std::string status;
-  clock.At(5, [&] { status = screen.RowText(17); });
-  clock.At(10, [this] {
-    keys.Type("a");  // ordinary keys are ignored by the viewer
-    keys.Extended(scan::kEnd);
-  });
-  clock.At(20, [this] { keys.Key(27); });
-  ViewScrollBack(z);
-  EXPECT_EQ(status, std::string(" HOME start  END end  PGUP  PGDWN  ") + '\x18' + " Scroll Up  " +
-                        '\x19' + " Scroll Dwn  F find  ESC return");
-  EXPECT_EQ(screen.Image(), before);
-  EXPECT_EQ(screen.CursorCol(), 7);
-  EXPECT_EQ(screen.CursorRow(), 19);
-  EXPECT_TRUE(z.typeahead.Empty());
-}
+// --- The history -----------------------------------------------------------------
 
-TEST_F(ScrollBackViewTest, AfterTheHistoryWrapsTheViewerCoversTheLast1000Lines) {
-  FillHistory(1003);  // lines 1001-1003 overwrote lines 1-3
-  EXPECT_EQ(z.scrollback.Count(), 1000);
-  EXPECT_EQ(z.scrollback.Ordinal(1), "L4");
-  EXPECT_EQ(z.scrollback.Ordinal(1000), "L1003");
-  const auto pages = View({scan::kHome, scan::kEnd});
-  EXPECT_EQ(pages[0], (std::pair<int, int>{4, 19}));
-  EXPECT_EQ(pages[1], (std::pair<int, int>{988, 1003}));
-}
-
-TEST_F(ScrollBackViewTest, ReceivedLinesGoIntoTheHistory) {
+TEST_F(ReceiveTest, ReceivedLinesGoIntoTheHistory) {
   z.scrollback.Create();
   for (int i = 1; i <= 40; ++i) Show("line " + std::to_string(i) + "\r\n");
   EXPECT_EQ(z.scrollback.Count(), 41);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/key_input.h"
+#include "platform/screen_cells.h"
 #include "terminal/core/line_input.h"
 #include "terminal/core/regions.h"
 #include "terminal/core/window_rows.h"
@@ -39,12 +40,12 @@ bool MatchesAt(const std::string& line, size_t at, std::string_view text) {
 
 // Draws history line n (1-based, as ScrollBack::Ordinal) on a screen row.
 void DrawHistoryLine(Zol& z, int n, int row) {
-  BlankRowFrom(z.screen, 1, row);
+  platform::ClearRowFrom(z.screen, 1, row);
   if (n < 1 || n > z.scrollback.Count()) return;
   const std::string& line = z.scrollback.Ordinal(n);
   const int len = std::min(static_cast<int>(line.size()), kLineMax);
   for (int i = 0; i < len; ++i) {
-    PutCellGlyph(z.screen, i + 1, row, StoredGlyph(static_cast<uint8_t>(line[i])));
+    platform::PutCellGlyph(z.screen, i + 1, row, StoredGlyph(static_cast<uint8_t>(line[i])));
   }
 }
 
@@ -52,9 +53,9 @@ void DrawHistoryLine(Zol& z, int n, int row) {
 // in the Status colours.
 void ShowOnStatusRow(Zol& z, int row, std::string_view text) {
   SelectRegionColours(z, ScreenRegion::Status);
-  BlankRowFrom(z.screen, 1, row);
+  platform::ClearRowFrom(z.screen, 1, row);
   for (int i = 0; i < static_cast<int>(text.size()) && i < kScreenCols; ++i) {
-    PutCellGlyph(z.screen, i + 1, row, static_cast<uint8_t>(text[i]));
+    platform::PutCellGlyph(z.screen, i + 1, row, static_cast<uint8_t>(text[i]));
   }
 }
 
@@ -62,7 +63,7 @@ void ShowOnStatusRow(Zol& z, int row, std::string_view text) {
 std::string AskFindText(Zol& z, int row, const std::string& last) {
   ShowOnStatusRow(z, row, kFindPrompt);
   FullScreenWindow(z);
-  CursorToCell(z.screen, static_cast<int>(kFindPrompt.size()) + 1, row);
+  platform::CursorToCell(z.screen, static_cast<int>(kFindPrompt.size()) + 1, row);
   return ReadLine(z, kFindTextMax, last);
 }
 
@@ -204,7 +205,7 @@ void ViewScrollBack(Zol& z) {
   s.Restore(saved);
   FullScreenWindow(z);
   s.SetTextAttr(attr);
-  CursorToCell(s, cursor_col, cursor_row);
+  platform::CursorToCell(s, cursor_col, cursor_row);
 }
 
 }  // namespace zol::terminal

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/terminal_fixture.h"
+#include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/receive_window.h"
 #include "terminal/session/transmit.h"
@@ -16,16 +16,113 @@ namespace {
 
 namespace scan = platform::scan;
 
-// A full scroll-back: 1003 lines received, so the history holds lines
-// 4-1003 (ordinals 1-1000) and has wrapped. Every line is "L<n> qrz",
-// but for the lines given their own text.
-class ScrollBackSearchTest : public TerminalFixture {
+// The viewer over a history of numbered lines, in PACKET.
+class ScrollBackViewTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
-  ScrollBackSearchTest() {
+  ScrollBackViewTest() {
+    UseDistinctColours();
     z.ts.Mode = OperatingMode::Packet;
     z.ts.Tr = TrState::Duplex;
     ResetScreen(z);
   }
+  // Lines "L1" ... "Ln", with line n as the current (unfinished) line.
+  void FillHistory(int n) {
+    z.scrollback.Create();
+    for (int i = 1; i <= n; ++i) {
+      for (char c : "L" + std::to_string(i)) AppendToHistory(z, static_cast<uint8_t>(c));
+      if (i < n) AppendToHistory(z, 13);
+    }
+  }
+  // Runs the viewer over keys and returns the first and last line shown (0 when
+  // a row is empty) after each key, as the viewer drew them. The viewer's key
+  // wait sleeps in steps of a second, so the keys come a second apart and the
+  // screen is looked at between them.
+  std::vector<std::pair<int, int>> View(const std::vector<uint8_t>& scans) {
+    std::vector<std::pair<int, int>> pages;
+    const int64_t t0 = clock.MonotonicMs();
+    int64_t at = t0 + 500;
+    for (uint8_t sc : scans) {
+      clock.At(at, [this, sc] { keys.Extended(sc); });
+      clock.At(at + 750, [this, &pages] { pages.push_back(Shown()); });
+      at += 1000;
+    }
+    clock.At(at, [this] { keys.Key(27); });
+    ViewScrollBack(z);
+    return pages;
+  }
+  std::pair<int, int> Shown() const {
+    auto number = [this](int row) {
+      const std::string r = screen.RowText(row);
+      return r[0] == 'L' ? std::stoi(r.substr(1)) : 0;
+    };
+    int last = 0;
+    for (int row = 1; row <= 16; ++row) {
+      if (number(row) != 0) last = number(row);
+    }
+    return {number(1), last};
+  }
+};
+
+TEST_F(ScrollBackViewTest, AShortHistoryShowsWholeWhateverTheKey) {
+  FillHistory(5);
+  const auto pages =
+      View({scan::kPgUp, scan::kPgDn, scan::kHome, scan::kEnd, scan::kUp, scan::kDown});
+  for (const auto& p : pages) EXPECT_EQ(p, (std::pair<int, int>{1, 5}));
+}
+
+TEST_F(ScrollBackViewTest, PagingAndScrollingThroughAHundredLines) {
+  FillHistory(100);
+  const auto pages = View({scan::kEnd, scan::kUp, scan::kPgDn, scan::kDown, scan::kDown,
+                           scan::kPgUp, scan::kHome, scan::kDown, scan::kUp, scan::kPgUp,
+                           scan::kPgUp, scan::kPgUp, scan::kPgUp, scan::kPgUp, scan::kPgUp});
+  const std::vector<std::pair<int, int>> want = {
+      {85, 100},            // End: the last full page
+      {85, 100},            // Up at the last line: nothing
+      {69, 84},             // PgDn: older
+      {68, 83},             // Down: one older line at the top
+      {67, 82},  {83, 98},  // PgUp: newer
+      {1, 16},              // Home
+      {1, 16},              // Down at the top: nothing
+      {2, 17},              // Up: one newer line at the bottom
+      {18, 33},  {34, 49}, {50, 65},
+      {66, 81},  {82, 97}, {85, 100},  // PgUp stops at the last full page
+  };
+  EXPECT_EQ(pages, want);
+}
+
+TEST_F(ScrollBackViewTest, TheViewerShowsItsHelpAndPutsTheScreenBackExactly) {
+  FillHistory(30);
+  screen.SetCell(platform::CellIndex(5, 20), 'Q', 0x1E);
+  screen.GotoXY(7, 19);
+  const platform::ScreenImage before = screen.Image();
+  std::string status;
+  clock.At(5, [&] { status = screen.RowText(17); });
+  clock.At(10, [this] {
+    keys.Type("a");  // ordinary keys are ignored by the viewer
+    keys.Extended(scan::kEnd);
+  });
+  clock.At(20, [this] { keys.Key(27); });
+  ViewScrollBack(z);
+  EXPECT_EQ(status, std::string(" HOME start  END end  PGUP  PGDWN  ") + '\x18' + " Scroll Up  " +
+                        '\x19' + " Scroll Dwn  F find  ESC return");
+  EXPECT_EQ(screen.Image(), before);
+  EXPECT_EQ(screen.CursorCol(), 7);
+  EXPECT_EQ(screen.CursorRow(), 19);
+  EXPECT_TRUE(z.typeahead.Empty());
+}
+
+TEST_F(ScrollBackViewTest, AfterTheHistoryWrapsTheViewerCoversTheLast1000Lines) {
+  FillHistory(1003);  // lines 1001-1003 overwrote lines 1-3
+  const auto pages = View({scan::kHome, scan::kEnd});
+  EXPECT_EQ(pages[0], (std::pair<int, int>{4, 19}));
+  EXPECT_EQ(pages[1], (std::pair<int, int>{988, 1003}));
+}
+
+// A full scroll-back: 1003 lines received, so the history holds lines
+// 4-1003 (ordinals 1-1000) and has wrapped. Every line is "L<n> qrz",
+// but for the lines given their own text.
+class ScrollBackSearchTest : public ScrollBackViewTest {
+ protected:
   void Fill(const std::vector<std::pair<int, std::string>>& special) {
     z.scrollback.Create();
     for (int i = 1; i <= 1003; ++i) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
 #include "terminal/core/window_rows.h"
 #include "terminal/session/help_screens.h"
@@ -99,11 +100,12 @@ void ErasePacketChar(Zol& z) {
     return;
   }
   SelectRegionColours(z, ScreenRegion::Xmt);
-  if (ts.SentCursor.Col >= 1) PutCellGlyph(z.screen, ts.SentCursor.Col, ts.SentCursor.Row, ' ');
+  if (ts.SentCursor.Col >= 1)
+    platform::PutCellGlyph(z.screen, ts.SentCursor.Col, ts.SentCursor.Row, ' ');
   ts.SentCursor.Col = std::max(ts.SentCursor.Col - 1, 0);
   --ts.TypingCursor.Col;
-  PutCellGlyph(z.screen, ts.TypingCursor.Col, ts.TypingCursor.Row, ' ');
-  CursorToCell(z.screen, ts.TypingCursor.Col, ts.TypingCursor.Row);
+  platform::PutCellGlyph(z.screen, ts.TypingCursor.Col, ts.TypingCursor.Row, ' ');
+  platform::CursorToCell(z.screen, ts.TypingCursor.Col, ts.TypingCursor.Row);
   const int64_t start = z.clock.MonotonicMs();
   while (!z.serial.ReceiveAvailable()) {
     const int64_t left = kPacketBackspaceWaitMs - (z.clock.MonotonicMs() - start);
@@ -114,7 +116,7 @@ void ErasePacketChar(Zol& z) {
 }
 
 void PlaceCursorAtSent(Zol& z) {
-  CursorToCell(z.screen, std::max(z.ts.SentCursor.Col, 1), z.ts.SentCursor.Row);
+  platform::CursorToCell(z.screen, std::max(z.ts.SentCursor.Col, 1), z.ts.SentCursor.Row);
 }
 
 // TypeChar for each character of text; a full type-ahead refuses the first
@@ -183,13 +185,13 @@ void TypeChar(Zol& z, uint8_t c) {
   ScreenPos& tc = ts.TypingCursor;
   SelectRegionColours(z, ts.Tr == TrState::Receive ? ScreenRegion::Aux : ScreenRegion::Xmt);
   if (c == kCr) {
-    PutCellGlyph(z.screen, tc.Col, tc.Row, kLineEndGlyph);
+    platform::PutCellGlyph(z.screen, tc.Col, tc.Row, kLineEndGlyph);
     tc.Col = 1;
     ++tc.Row;
   } else {
     uint8_t glyph = c;
     if (c == kBel) glyph = ts.Mode == OperatingMode::Cw ? ' ' : kBellGlyph;
-    PutCellGlyph(z.screen, tc.Col, tc.Row, glyph);
+    platform::PutCellGlyph(z.screen, tc.Col, tc.Row, glyph);
     Advance(tc);
   }
   const RowBand band = XmtRows(z);
@@ -203,7 +205,7 @@ void TypeChar(Zol& z, uint8_t c) {
       ts.SentCell -= kScreenCols;
     }
   }
-  CursorToCell(z.screen, tc.Col, tc.Row);
+  platform::CursorToCell(z.screen, tc.Col, tc.Row);
 }
 
 void EraseChar(Zol& z) {
@@ -220,8 +222,8 @@ void EraseChar(Zol& z) {
   z.typeahead.TakeBackLast();
   --ts.TypingCursor.Col;
   SelectRegionColours(z, ScreenRegion::Xmt);
-  PutCellGlyph(z.screen, ts.TypingCursor.Col, ts.TypingCursor.Row, ' ');
-  CursorToCell(z.screen, ts.TypingCursor.Col, ts.TypingCursor.Row);
+  platform::PutCellGlyph(z.screen, ts.TypingCursor.Col, ts.TypingCursor.Row, ' ');
+  platform::CursorToCell(z.screen, ts.TypingCursor.Col, ts.TypingCursor.Row);
 }
 
 void TransmitPump(Zol& z) {

@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/screen_cells.h"
+#include "platform/text_fields.h"
 #include "terminal/core/line_input.h"
 #include "terminal/core/regions.h"
-#include "terminal/core/screen_cells.h"
 #include "terminal/tnc/clock_zone.h"
 #include "terminal/tnc/line_watch.h"
 #include "terminal/tnc/modes.h"
@@ -46,8 +47,8 @@ std::string AmtorStateText(const Zol& z) {
 
 // The speed and shift text of RTTY and ASCII, after the mode's name.
 std::string SpeedAndShiftText(const Zol& z) {
-  return RightAligned(SpeedText(z.ts.SpeedIndex), 3) + " baud, " +
-         RightAligned(ShiftText(z.ts.ShiftIndex), 5) + " shift ";
+  return platform::RightAligned(SpeedText(z.ts.SpeedIndex), 3) + " baud, " +
+         platform::RightAligned(ShiftText(z.ts.ShiftIndex), 5) + " shift ";
 }
 
 // A whole number, with blanks around it allowed; nothing for anything else.
@@ -66,7 +67,9 @@ std::optional<int> WholeNumber(std::string_view text) {
 
 bool IsCwSpeed(int wpm) { return wpm >= kCwWpmMin && wpm <= kCwWpmMax; }
 
-void PutCursorAtReceiveCursor(Zol& z) { CursorTo(z.screen, z.ts.ReceiveCursor); }
+void PutCursorAtReceiveCursor(Zol& z) {
+  platform::CursorToCell(z.screen, z.ts.ReceiveCursor.Col, z.ts.ReceiveCursor.Row);
+}
 
 // Takes wpm as the CW sending speed: on the TNC (keyed again if it was
 // keyed, without the turn-on delay) and on the status line.
@@ -87,22 +90,26 @@ void PaintModeFields(Zol& z) {
   const int row = z.cfg.StatusLine;
   switch (z.ts.Mode) {
     case OperatingMode::Cw:
-      WriteCellsAt(screen, 1, row, "CW      xmt,      rcv ");
-      WriteCellsAt(screen, kCwXmtSpeedCol, row, RightAligned(z.ts.CwXmtSpeedText, 2));
-      WriteCellsAt(screen, kCwRcvSpeedCol, row, RightAligned(z.ts.CwRcvSpeedText, 2));
+      platform::WriteCellsAt(screen, 1, row, "CW      xmt,      rcv ");
+      platform::WriteCellsAt(screen, kCwXmtSpeedCol, row,
+                             platform::RightAligned(z.ts.CwXmtSpeedText, 2));
+      platform::WriteCellsAt(screen, kCwRcvSpeedCol, row,
+                             platform::RightAligned(z.ts.CwRcvSpeedText, 2));
       break;
     case OperatingMode::Rtty:
     case OperatingMode::Ascii:
-      WriteCellsAt(screen, 1, row,
-                   (z.ts.Mode == OperatingMode::Rtty ? "RTTY " : "ASCII ") + SpeedAndShiftText(z));
-      WriteCellsAt(screen, kInvertCol, row, z.ts.Invert ? " INVERT " : " NORMAL ");
+      platform::WriteCellsAt(
+          screen, 1, row,
+          (z.ts.Mode == OperatingMode::Rtty ? "RTTY " : "ASCII ") + SpeedAndShiftText(z));
+      platform::WriteCellsAt(screen, kInvertCol, row, z.ts.Invert ? " INVERT " : " NORMAL ");
       break;
     case OperatingMode::Packet:
-      WriteCellsAt(screen, 1, row, z.ts.Port == PacketPort::Hf ? " HF PACKET" : "VHF PACKET");
-      WriteCellsAt(screen, kPacketCallCol, row, "Call: " + z.ts.PacketCall);
+      platform::WriteCellsAt(screen, 1, row,
+                             z.ts.Port == PacketPort::Hf ? " HF PACKET" : "VHF PACKET");
+      platform::WriteCellsAt(screen, kPacketCallCol, row, "Call: " + z.ts.PacketCall);
       break;
     case OperatingMode::Amtor:
-      WriteCellsAt(screen, 1, row, "AMTOR " + AmtorStateText(z));
+      platform::WriteCellsAt(screen, 1, row, "AMTOR " + AmtorStateText(z));
       break;
   }
   if (z.ts.Mode != OperatingMode::Packet) {
@@ -110,9 +117,9 @@ void PaintModeFields(Zol& z) {
     std::string_view tr;
     if (z.ts.Tr == TrState::Transmit) tr = " TRANSMIT ";
     if (z.ts.Tr == TrState::Receive) tr = " RECEIVE  ";
-    WriteCellsAt(screen, kTrStateCol, row, tr);
-    WriteCellsAt(screen, kTrStateCol + static_cast<int>(tr.size()), row,
-                 z.ts.AutoTR ? "AUTO T/R " : "MAN  T/R ");
+    platform::WriteCellsAt(screen, kTrStateCol, row, tr);
+    platform::WriteCellsAt(screen, kTrStateCol + static_cast<int>(tr.size()), row,
+                           z.ts.AutoTR ? "AUTO T/R " : "MAN  T/R ");
   }
 }
 
@@ -122,10 +129,10 @@ void RepaintStatusLine(Zol& z) {
   platform::TextScreen& screen = z.screen;
   const int row = z.cfg.StatusLine;
   SelectRegionColours(z, ScreenRegion::Status);
-  ClearRowFrom(screen, 1, row);
+  platform::ClearRowFrom(screen, 1, row);
   if (LineLost(z)) {
     // The notice stands in for the mode's fields until the line is back.
-    WriteCellsAt(screen, 1, row, LineLostText(z));
+    platform::WriteCellsAt(screen, 1, row, LineLostText(z));
   } else {
     PaintModeFields(z);
   }
@@ -133,30 +140,33 @@ void RepaintStatusLine(Zol& z) {
 
   const int aux = z.cfg.AuxLine;
   SelectRegionColours(z, ScreenRegion::Aux);
-  ClearRowFrom(screen, 1, aux);
-  WriteCellsAt(screen, 1, aux, "Msgs:" + RightAligned(z.message_file, 14));
-  if (z.ts.CaptureOn) WriteCellsAt(screen, kCaptureCol, aux, "CAPTURE ON");
+  platform::ClearRowFrom(screen, 1, aux);
+  platform::WriteCellsAt(screen, 1, aux, "Msgs:" + platform::RightAligned(z.message_file, 14));
+  if (z.ts.CaptureOn) platform::WriteCellsAt(screen, kCaptureCol, aux, "CAPTURE ON");
   PutCursorAtReceiveCursor(z);
 }
 
 void PaintClockField(Zol& z) {
   SelectRegionColours(z, ScreenRegion::Status);
   const platform::DateTime now = z.clock.Now();
-  WriteCellsAt(z.screen, kClockCol, z.cfg.StatusLine, " " + DateText(now) + " " + TimeText(now));
+  platform::WriteCellsAt(z.screen, kClockCol, z.cfg.StatusLine,
+                         " " + DateText(now) + " " + TimeText(now));
   PutCursorAtReceiveCursor(z);
 }
 
 void PaintCwXmtSpeed(Zol& z) {
   if (LineLost(z)) return;  // the notice covers the field
   SelectRegionColours(z, ScreenRegion::Status);
-  WriteCellsAt(z.screen, kCwXmtSpeedCol, z.cfg.StatusLine, RightAligned(z.ts.CwXmtSpeedText, 2));
+  platform::WriteCellsAt(z.screen, kCwXmtSpeedCol, z.cfg.StatusLine,
+                         platform::RightAligned(z.ts.CwXmtSpeedText, 2));
   PutCursorAtReceiveCursor(z);
 }
 
 void PaintCwRcvSpeed(Zol& z) {
   if (LineLost(z)) return;  // the notice covers the field
   SelectRegionColours(z, ScreenRegion::Status);
-  WriteCellsAt(z.screen, kCwRcvSpeedCol, z.cfg.StatusLine, RightAligned(z.ts.CwRcvSpeedText, 2));
+  platform::WriteCellsAt(z.screen, kCwRcvSpeedCol, z.cfg.StatusLine,
+                         platform::RightAligned(z.ts.CwRcvSpeedText, 2));
   PutCursorAtReceiveCursor(z);
 }
 
@@ -219,8 +229,8 @@ void PromptCwSpeed(Zol& z) {
   // The question cannot be cancelled: it is asked until a speed of 5-80 comes.
   while (!wpm || !IsCwSpeed(*wpm)) {
     SelectRegionColours(z, ScreenRegion::Prompt);
-    WriteCellsAt(z.screen, kCwPromptCol, row, "    <==");
-    CursorTo(z.screen, {kCwPromptCol + 1, row});
+    platform::WriteCellsAt(z.screen, kCwPromptCol, row, "    <==");
+    platform::CursorToCell(z.screen, kCwPromptCol + 1, row);
     wpm = WholeNumber(ReadLine(z, kCwSpeedInputMax));
   }
   UseCwSpeed(z, *wpm);
@@ -240,10 +250,11 @@ void PromptSelcall(Zol& z) {
   const int row = z.cfg.StatusLine;
   z.ts.Selcall.clear();
   SelectRegionColours(z, ScreenRegion::Status);
-  ClearRowFrom(z.screen, 1, row);
-  WriteCellsAt(z.screen, 1, row, "AMTOR " + AmtorStateText(z));
-  WriteCellsAt(z.screen, kSelcallQuestionCol, row, kSelcallQuestion);
-  CursorTo(z.screen, {kSelcallQuestionCol + static_cast<int>(kSelcallQuestion.size()), row});
+  platform::ClearRowFrom(z.screen, 1, row);
+  platform::WriteCellsAt(z.screen, 1, row, "AMTOR " + AmtorStateText(z));
+  platform::WriteCellsAt(z.screen, kSelcallQuestionCol, row, kSelcallQuestion);
+  platform::CursorToCell(z.screen, kSelcallQuestionCol + static_cast<int>(kSelcallQuestion.size()),
+                         row);
   z.ts.Selcall = platform::UpperCaseCp437(ReadLine(z, kSelcallMax));
   AmtorStandby(z, z.ts.Selcall);
 }

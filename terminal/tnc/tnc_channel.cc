@@ -4,8 +4,8 @@
 #include <array>
 #include <exception>
 
+#include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
-#include "terminal/core/screen_cells.h"
 
 namespace zol::terminal {
 
@@ -50,7 +50,7 @@ void ShowNotAnswering(Zol& z) {
   if (z.serial.DeviceGone()) return;
   ++z.channel.notices_shown;
   const int row = z.cfg.StatusLine;
-  if (!IsScreenRow(row)) return;
+  if (!platform::IsScreenRow(row)) return;
   std::array<uint8_t, 2 * platform::kScreenCols> saved{};
   const int first = platform::CellIndex(1, row);
   for (int i = 0; i < platform::kScreenCols; ++i) {
@@ -61,14 +61,14 @@ void ShowNotAnswering(Zol& z) {
   const ScreenPos cursor{z.screen.CursorCol(), z.screen.CursorRow()};
 
   SelectRegionColours(z, config::ScreenRegion::Status);
-  ClearRowFrom(z.screen, 1, row);
-  WriteCellsAt(z.screen, 1, row, kNotAnsweringText);
+  platform::ClearRowFrom(z.screen, 1, row);
+  platform::WriteCellsAt(z.screen, 1, row, kNotAnsweringText);
   auto put_back = [&] {
     for (int i = 0; i < platform::kScreenCols; ++i) {
       z.screen.SetCell(first + i, saved[2 * i], saved[2 * i + 1]);
     }
     z.screen.SetTextAttr(attr);
-    CursorTo(z.screen, cursor);
+    platform::CursorToCell(z.screen, cursor.Col, cursor.Row);
   };
   try {
     z.console.Delay(kNoticeMs);

@@ -216,7 +216,7 @@ TEST_F(ChannelTest, ASilentTncEndsThePromptWaitAndShowsTheNotice) {
   // 50 ms drain, the 3 s limit, then the notice for 2 s.
   EXPECT_EQ(clock.MonotonicMs(), 50 + kReplyLimitMs + kNoticeMs);
   EXPECT_EQ(z.channel.notices_shown, 1);
-  EXPECT_TRUE(display.Showed(std::string(kNotAnsweringText)));
+  EXPECT_TRUE(display.Showed("TNC not answering"));
   // The row is put back afterwards.
   EXPECT_EQ(screen.CharAt(platform::CellIndex(1, z.cfg.StatusLine)), 'S');
   EXPECT_EQ(screen.AttrAt(platform::CellIndex(1, z.cfg.StatusLine)), 0x70);

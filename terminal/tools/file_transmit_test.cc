@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fakes/fake_tnc.h"
 #include "fakes/file_tool_fixture.h"
 #include "terminal/tnc/status_line.h"
 
@@ -26,8 +27,8 @@ TEST_F(FileTransmitTest, OnlyBelCrAndPrintableBytesGoUpToCtrlZ) {
             "e");
   EXPECT_TRUE(z.typeahead.Empty());
   EXPECT_EQ(z.ts.Tr, TrState::Duplex);
-  EXPECT_EQ(RowText(z.cfg.XmtStartLine, 1, 3), "ab\x1F");  // echoed as typed
-  EXPECT_EQ(RowText(z.cfg.XmtStartLine + 1, 1, 6),
+  EXPECT_EQ(RowFrom(z.cfg.XmtStartLine, 1, 3), "ab\x1F");  // echoed as typed
+  EXPECT_EQ(RowFrom(z.cfg.XmtStartLine + 1, 1, 6),
             "cd\x80\xFF\xFE"
             "e");
 }
@@ -63,8 +64,8 @@ TEST_F(FileTransmitTest, AltFSendsATwoLineLinuxFileAsTwoLines) {
   Put("qso.txt", "CQ CQ de N0CALL\nK\n");
   Run(scan::kAltF, "qso.txt\r");
   EXPECT_EQ(serial.TakeSent(), "CQ CQ de N0CALL\rK\r");
-  EXPECT_EQ(RowText(z.cfg.XmtStartLine, 1, 16), "CQ CQ de N0CALL\x1F");
-  EXPECT_EQ(RowText(z.cfg.XmtStartLine + 1, 1, 2), "K\x1F");
+  EXPECT_EQ(RowFrom(z.cfg.XmtStartLine, 1, 16), "CQ CQ de N0CALL\x1F");
+  EXPECT_EQ(RowFrom(z.cfg.XmtStartLine + 1, 1, 2), "K\x1F");
 }
 
 TEST_F(FileTransmitTest, AFileLargerThanTheTypeAheadGoesOutWhole) {
@@ -95,7 +96,8 @@ TEST_F(FileTransmitTest, TextAlreadyWaitingIsSentFirstAndNothingOfTheFileIsRefus
 
 TEST_F(FileTransmitTest, InTransmitEachCharacterWaitsForItsEchoAndTheTncIsNotKeyed) {
   Start(OperatingMode::Ascii, TrState::Transmit);
-  ConverseTnc tnc(serial, clock);
+  testing::FakeTnc tnc(serial, clock);
+  tnc.converse = tnc.echo = true;
   tnc.echo_delay_ms = 45;
   Put("f.txt", "hello");
   Send("f.txt");
@@ -107,7 +109,8 @@ TEST_F(FileTransmitTest, InTransmitEachCharacterWaitsForItsEchoAndTheTncIsNotKey
 }
 
 TEST_F(FileTransmitTest, InReceiveCharactersGoEveryTenMsAndWhatTheTncSendsIsNotShown) {
-  ConverseTnc tnc(serial, clock);
+  testing::FakeTnc tnc(serial, clock);
+  tnc.converse = tnc.echo = true;
   tnc.echo = false;
   serial.Receive("xyz");
   const std::string rcv_row = screen.RowText(z.cfg.RcvStartLine);
@@ -123,7 +126,8 @@ TEST_F(FileTransmitTest, InReceiveCharactersGoEveryTenMsAndWhatTheTncSendsIsNotS
 }
 
 TEST_F(FileTransmitTest, KeysTypedDuringTheSendGoOutInTheOrderTheyEnteredTheTypeAhead) {
-  ConverseTnc tnc(serial, clock);
+  testing::FakeTnc tnc(serial, clock);
+  tnc.converse = tnc.echo = true;
   Put("f.txt", "abcdef");
   keys.Extended(scan::kF7);
   keys.Type("f.txt\r");
@@ -139,7 +143,8 @@ TEST_F(FileTransmitTest, KeysTypedDuringTheSendGoOutInTheOrderTheyEnteredTheType
 }
 
 TEST_F(FileTransmitTest, EscEndsTheSendBeforeTheNextByte) {
-  ConverseTnc tnc(serial, clock);
+  testing::FakeTnc tnc(serial, clock);
+  tnc.converse = tnc.echo = true;
   Put("f.txt", std::string(100, 'q'));
   keys.Extended(scan::kF7);
   keys.Type("f.txt\r");
@@ -177,13 +182,48 @@ TEST_F(FileTransmitTest, AMissingFileRingsAndShowsFileIoErrorForThreeSeconds) {
   EXPECT_EQ(Trim(screen.RowText(z.cfg.AuxLine).substr(24)), "");
 }
 
+TEST_F(FileTransmitTest, AFolderOrAnUnreadableFileIsAFileIoErrorToo) {
+  memory.MakeFolder("logs");
+  Put("qso.txt", "CQ");
+  struct Case {
+    const char* name;
+    bool fail_reads;
+  } cases[] = {{"logs", false}, {"qso.txt", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Heal();
+    if (c.fail_reads) files.Arm(testing::FaultyFileSystem::Fault::kReadError);
+    SnapshotRow(z.cfg.AuxLine, 25, 1000);
+    Run(scan::kAltF, std::string(c.name) + "\r");
+    EXPECT_EQ(Trim(snapshot), "File I/O Error " + std::string(c.name));
+    EXPECT_EQ(serial.TakeSent(), "");
+  }
+}
+
+TEST_F(FileTransmitTest, AReadErrorOnTheWayStopsTheSendAndSaysSo) {
+  // One block goes out in PACKET at once; the next read fails.
+  Start(OperatingMode::Packet, TrState::Duplex);
+  Put("big.txt", std::string(kFileBlockBytes, 'a') + std::string(kFileBlockBytes, 'b'));
+  // Reads fail once the first block is out.
+  int reads = 0;
+  serial.responder = [&](uint8_t) {
+    if (++reads == static_cast<int>(kFileBlockBytes)) {
+      files.Arm(testing::FaultyFileSystem::Fault::kReadError);
+    }
+  };
+  SnapshotRow(z.cfg.AuxLine, 25, 1000);
+  Send("big.txt");
+  EXPECT_EQ(serial.TakeSent(), std::string(kFileBlockBytes, 'a'));
+  EXPECT_EQ(Trim(snapshot), "File I/O Error big.txt");
+}
+
 TEST_F(FileTransmitTest, NoNameSendsNothingAndTheCaptureIndicatorStays) {
   z.ts.CaptureOn = true;
   RepaintStatusLine(z);
   for (const std::string answer : {"\r", "\x1b", "?\x1b"}) {
     Run(scan::kF7, answer);
     EXPECT_EQ(serial.TakeSent(), "");
-    EXPECT_EQ(RowText(z.cfg.AuxLine, kCaptureCol, 10), "CAPTURE ON");
+    EXPECT_EQ(RowFrom(z.cfg.AuxLine, kCaptureCol, 10), "CAPTURE ON");
   }
   z.ts.CaptureOn = false;
 }

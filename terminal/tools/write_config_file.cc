@@ -1,45 +1,34 @@
 #include "terminal/tools/write_config_file.h"
 
-#include <algorithm>
-
 #include "config/config_file.h"
 #include "platform/dos_path.h"
-#include "platform/forms/pick_file.h"
+#include "platform/forms/file_name_prompt.h"
 
 namespace zol::terminal {
 
-namespace {
-constexpr size_t kNameField = 24;
-}
-
-WriteConfigResult WriteConfigFile(forms::FormKit& kit, const config::StationConfig& cfg,
-                                  int aux_line, uint8_t prompt_attr) {
-  std::string name(config::kConfigFileName);
-  kit.SetPickWindow({10, 5, 25, 22, forms::Frame::Single, "Files"});
-
-  const forms::FormColours kit_colours = kit.Colours();
-  kit.SetColours(forms::PromptColours(prompt_attr));
-  // A row from a hand-edited file may lie off the screen; the prompt must show.
-  const int row = std::clamp(aux_line, 1, platform::kScreenRows);
+WriteConfigResult WriteConfigFile(forms::FormKit& kit, platform::FileSystem& files,
+                                  const config::StationConfig& cfg, int aux_line,
+                                  uint8_t prompt_attr) {
+  const forms::FileNameAnswer answer =
+      forms::AskFileName(kit, files,
+                         {.col = 20,
+                          .row = aux_line,
+                          .text = "Config File (or ?) ",
+                          .offered = std::string(config::kConfigFileName),
+                          .attr = prompt_attr,
+                          .esc_keeps_offered = true});
+  const std::string& name = answer.Name;
   auto& screen = kit.Screen();
-  screen.FullScreenWindow();
-  kit.SayGet(20, row, "Config File (or ?) ", name, static_cast<int>(kNameField),
-             forms::TextStore::Trimmed);
-  const int code = kit.Read({.exit_keys = "?", .repaint_at_end = true});
-  kit.SetColours(kit_colours);
-
-  if (code == forms::kReadExitKey && kit.LastKey().Is('?')) {
-    name = forms::PickFile(kit, "*.*").Path();
-    if (name.size() > kNameField) name.resize(kNameField);
-  }
-
   screen.GotoXY(5, 24);
   screen.Write(std::string(53, ' '));
   screen.GotoXY(5, 24);
   screen.Write("Writing File " + name);
 
   WriteConfigResult result{name, false};
-  if (!name.empty()) result.Written = config::WriteConfigText(cfg, platform::ResolveDosName(name));
+  if (!name.empty()) {
+    result.Written =
+        config::WriteConfigText(files, cfg, platform::ResolveDosName(files, name)).Ok();
+  }
   return result;
 }
 

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -24,7 +23,9 @@
 #include "config/station_config.h"
 #include "e2e/pty_program.h"
 #include "e2e/station.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
+#include "platform/file_system.h"
 
 namespace zol::e2e {
 namespace {
@@ -288,6 +289,87 @@ TEST_F(CommandLineE2eTest, TheHelpNamesEveryOptionAndVariable) {
   }
 }
 
+std::string ReadText(const fs::path& path) { return zol::testing::FileText(path).value_or(""); }
+
+TEST_F(CommandLineE2eTest, EachManualPageCoversEveryOptionAndVariableOfItsProgramsHelp) {
+  const char* source = std::getenv("ZOL_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "ZOL_SOURCE_DIR is not set";
+  for (const std::string program : {"zol", "zolinit", "tncsim"}) {
+    SCOPED_TRACE(program);
+    const std::string page = ReadText(fs::path(source) / "doc/man" / (program + ".1"));
+    ASSERT_FALSE(page.empty());
+    const std::string help = RunCaptured(Bin(program), {"--help"}, here_.string()).out;
+    const std::string version = RunCaptured(Bin(program), {"--version"}, here_.string()).out;
+    // The page's version is the program's ("zol 6.10" and "ZOL 6.10" in the title line).
+    const std::string number =
+        version.substr(program.size() + 1, version.size() - program.size() - 2);
+    EXPECT_NE(page.find("\"ZOL " + number + "\""), std::string::npos) << "the title line's version";
+    // What the help names and the page does not.
+    std::vector<std::string> missing;
+    int options = 0;
+    const std::regex option("--([a-z0-9][a-z0-9-]*)");
+    for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
+      // In the page's source each hyphen of an option is written \-.
+      std::string escaped;
+      for (char c : (*it)[0].str()) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+      if (page.find(escaped) == std::string::npos) missing.push_back((*it)[0].str());
+      ++options;
+    }
+    EXPECT_GE(options, 3);
+    const std::regex variable("ZOL_[A-Z0-9]+");
+    for (std::sregex_iterator it(help.begin(), help.end(), variable), end; it != end; ++it) {
+      if (page.find((*it)[0].str()) == std::string::npos) missing.push_back((*it)[0].str());
+    }
+    for (const char* section : {".SH SYNOPSIS", ".SH OPTIONS", ".SH EXIT STATUS"}) {
+      if (page.find(section) == std::string::npos) missing.push_back(section);
+    }
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  }
+}
+
+TEST_F(CommandLineE2eTest, AMissingImageFileIsReportedWithTheFoldersSearched) {
+  // A copy of zol with no data folder beside it, in an empty station.
+  const fs::path bin = here_ / "bin";
+  const fs::path station = here_ / "station";
+  fs::create_directories(bin);
+  fs::create_directories(station);
+  fs::copy_file(Bin("zol"), bin / "zol");
+  const std::vector<fs::path> searched = {station, here_ / "share" / "zol", "/usr/local/share/zol"};
+  if (fs::exists(searched[2] / "ZOL.IMG")) GTEST_SKIP() << "ZOL is installed in /usr/local";
+  LaunchOptions launch;
+  launch.path = (bin / "zol").string();
+  launch.args = {"--station", station.string()};
+  launch.cols = 160;  // the folders' long names on one row each
+  std::string error;
+  std::unique_ptr<PtyProgram> zol = PtyProgram::Start(launch, error);
+  ASSERT_NE(zol, nullptr) << error;
+  // While ZOL runs, the screen shows its own text alone.
+  ASSERT_TRUE(
+      zol->WaitForText("File ZOL.IMG must be on default disk & in default directory.", kPatienceMs))
+      << zol->ScreenText();
+  EXPECT_EQ(zol->ScreenText().find("looked for"), std::string::npos);
+  const ExitStatus st = zol->WaitExit(kPatienceMs);
+  EXPECT_TRUE(st.exited);
+  EXPECT_EQ(st.code, 0);
+  // Once it has given the terminal back: the text, then the folders in the order searched.
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row) {
+    if (!zol->RowText(row).empty()) rows.push_back(zol->RowText(row));
+  }
+  const std::vector<std::string> expected = {
+      "File ZOL.IMG must be on default disk & in default directory.",
+      "ZOL.IMG was looked for in these folders:",
+      "  " + searched[0].string(),
+      "  " + searched[1].string(),
+      "  " + searched[2].string(),
+  };
+  ASSERT_GE(rows.size(), expected.size()) << zol->ScreenText();
+  EXPECT_EQ(std::vector<std::string>(rows.end() - static_cast<std::ptrdiff_t>(expected.size()),
+                                     rows.end()),
+            expected)
+      << zol->ScreenText();
+}
+
 // zol in a station folder of its own, the TNC simulator in another.
 class ZolOptionsE2eTest : public CommandLineE2eTest {
  protected:
@@ -349,7 +431,8 @@ TEST_F(ZolOptionsE2eTest, StationCreateAndComOptionsPutEverythingWhereTheySay) {
   // ZOL_STATION and --com2 (the configuration's port 2) the next time.
   config::StationConfig cfg;
   cfg.TransmitPort = 2;
-  ASSERT_TRUE(config::WriteConfigText(cfg, station / "ZOL.CFG"));
+  platform::PosixFileSystem real_files;
+  ASSERT_TRUE(config::WriteConfigText(real_files, cfg, station / "ZOL.CFG").Ok());
   const size_t mark = tnc_.Transcript().size();
   StartZol({"--com2", tnc_.Link()},
            {{"ZOL_STATION", station.string()}, {"ZOL_COM2", (here_ / "no-such-device").string()}});
@@ -374,7 +457,8 @@ TEST_F(ZolOptionsE2eTest, UtcStartsTheClockFromUtcAndTheTimeZoneIsAddedToIt) {
   StartTnc();
   config::StationConfig cfg;
   cfg.TimeZone = 2;
-  ASSERT_TRUE(config::WriteConfigText(cfg, here_ / "ZOL.CFG"));
+  platform::PosixFileSystem real_files;
+  ASSERT_TRUE(config::WriteConfigText(real_files, cfg, here_ / "ZOL.CFG").Ok());
   // The host is five and a half hours ahead of UTC, so that no whole
   // number of hours turns one clock into the other.
   const std::pair<std::string, std::string> host_zone = {"TZ", "ZZZ-05:30"};

@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "e2e/pty_program.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 
 namespace zol::e2e {
@@ -50,6 +50,39 @@ TEST_F(ScreenDemoTest, ShowsGlyphsNeverRawControlBytes) {
   EXPECT_EQ(demo_->RowText(25), "q quit  x message  s crash  b bench");
   // The Esc byte in row 2 did not act on the terminal: nothing moved.
   EXPECT_EQ(demo_->RowText(3), "ABCDEFGHIJKLMNOP");
+}
+
+// A terminal whose locale is not UTF-8 reads bytes of one character each:
+// the glyphs come as ASCII look-alikes and frames in its line-drawing set,
+// never as UTF-8 (which such a terminal shows as two or three wrong letters,
+// or takes for control characters). A locale that is not installed counts by
+// its name.
+TEST(NarrowLocaleTest, FramesInTheLineDrawingSetAndNoByteOfUtf8) {
+  for (const char* locale : {"C", "en_US.ISO-8859-1"}) {
+    SCOPED_TRACE(locale);
+    LaunchOptions launch;
+    launch.path = TestProgramPath("screen_demo");
+    launch.env = {{"LANG", locale}};
+    launch.utf8 = false;
+    std::string error;
+    std::unique_ptr<PtyProgram> demo = PtyProgram::Start(launch, error);
+    ASSERT_NE(demo, nullptr) << error;
+    ASSERT_TRUE(demo->WaitForText("q quit  x message")) << demo->ScreenText();
+    EXPECT_EQ(demo->RowText(1), "ZOL screen demo");
+    // The double-lined corner and line are drawn single: the VT100 set has
+    // no double lines. The arrows are not in an xterm's set: ASCII.
+    EXPECT_EQ(demo->RowText(2), "oo**#o#*<v^v##\u250c\u2500\u2510eB");
+    EXPECT_EQ(demo->RowText(3), "ABCDEFGHIJKLMNOP");
+    for (int row = 1; row <= 25; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        const char32_t g = demo->Cell(col, row).glyph;
+        EXPECT_TRUE((g >= 0x20 && g < 0x7F) || (g >= 0x2500 && g <= 0x257F))
+            << "column " << col << ", row " << row << " shows U+" << std::hex << int(g);
+      }
+    }
+    demo->Send("q");
+    EXPECT_TRUE(demo->WaitExit().exited);
+  }
 }
 
 TEST_F(ScreenDemoTest, PcColoursInCursesOrder) {
@@ -186,8 +219,7 @@ TEST(ScreenDemoWithoutATerminal, RefusesWithAMessage) {
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
-  std::ifstream in(out);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = zol::testing::FileText(out).value_or("");
   EXPECT_NE(text.find("ZOL needs a terminal"), std::string::npos) << text;
   std::filesystem::remove_all(dir);
 }

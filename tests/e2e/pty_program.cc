@@ -78,8 +78,8 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const LaunchOptions& launch, std::
   fcntl(p->slave_, F_SETFD, FD_CLOEXEC);
   tcgetattr(p->slave_, &p->initial_);
 
-  std::vector<std::pair<std::string, std::string>> env = {{"TERM", "xterm-256color"},
-                                                          {"LANG", "C.UTF-8"}};
+  std::vector<std::pair<std::string, std::string>> env = {
+      {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}};
   for (const auto& kv : launch.env) env.push_back(kv);
   std::vector<std::string> argv_store = {launch.path};
   for (const auto& a : launch.args) argv_store.push_back(a);
@@ -113,7 +113,7 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const LaunchOptions& launch, std::
   fcntl(p->master_, F_SETFL, fcntl(p->master_, F_GETFL) | O_NONBLOCK);
 
   p->vt_ = vterm_new(launch.rows, launch.cols);
-  vterm_set_utf8(p->vt_, 1);
+  vterm_set_utf8(p->vt_, launch.utf8 ? 1 : 0);
   vterm_output_set_callback(p->vt_, PtyCallbacks::Output, p.get());
   p->screen_ = vterm_obtain_screen(p->vt_);
   vterm_screen_set_callbacks(p->screen_, &kScreenCallbacks, p.get());

@@ -27,11 +27,15 @@ struct LaunchOptions {
   std::string path;               // the executable
   std::vector<std::string> args;  // after argv[0]
   // Set in the program's environment on top of the test's own; TERM is
-  // xterm-256color and LANG C.UTF-8 unless given here.
+  // xterm-256color and LANG C.UTF-8 (with LC_ALL and LC_CTYPE empty, so LANG
+  // decides) unless given here.
   std::vector<std::pair<std::string, std::string>> env;
   std::string cwd;  // empty: the test's own
   int cols = 80;
   int rows = 25;
+  // The emulator reads UTF-8; false: bytes of one character each, as a
+  // terminal set to a character set of 8 bits (Latin-1) reads them.
+  bool utf8 = true;
 };
 
 // One cell as the emulator shows it. Colours are palette indices 0-15

@@ -6,6 +6,7 @@
 
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
+#include "fakes/null_display.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/screen.h"
@@ -14,7 +15,7 @@ namespace zol::testing {
 
 struct FakeConsole {
   platform::TextScreen screen;
-  platform::NullDisplay display;
+  testing::NullDisplay display;
   FakeKeyboard keys;
   FakeClock clock;
   platform::Console console{screen, display, keys, clock};

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "platform/key_input.h"
@@ -11,8 +12,12 @@ namespace zol::testing {
 
 class FakeKeyboard final : public platform::KeyInput {
  public:
-  bool KeyPressed() override { return !keys_.empty(); }
+  bool KeyPressed() override {
+    if (on_ask) on_ask();
+    return !keys_.empty();
+  }
   uint8_t ReadKey() override {
+    if (on_ask) on_ask();
     const uint8_t k = keys_.front();
     keys_.pop_front();
     return k;
@@ -29,6 +34,11 @@ class FakeKeyboard final : public platform::KeyInput {
     keys_.push_back(scan);
   }
   size_t Pending() const { return keys_.size(); }
+
+  // Called each time the program asks for a key (whether one is pressed, or
+  // for the next one), before it is answered: a test can look at the screen
+  // as it was when the program asked.
+  std::function<void()> on_ask;
 
  private:
   std::deque<uint8_t> keys_;

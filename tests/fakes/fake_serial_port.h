@@ -38,6 +38,8 @@ class FakeSerialPort final : public platform::SerialPort {
   }
   bool ReceiveAvailable() override { return ring.Available(); }
   uint8_t ReceiveByte() override { return ring.Take(); }
+  std::span<const uint8_t> ReceivedWaiting() override { return ring.Waiting(); }
+  void TakeReceived(size_t n) override { ring.Consume(n); }
 
   bool DeviceGone() const override { return gone; }
   void CheckDevice() override { ++device_checks; }

@@ -5,6 +5,11 @@
 // and optionally the echo of converse text. Replies arrive at once or a set
 // time later on the fake clock. Everything else is left to the test (it can
 // still put bytes into the port's ring itself).
+//
+// It starts at its command prompt, where every CR ends a command line; a
+// test of the transmit side starts it in converse mode (`converse`), where
+// text, CR included, goes on the air and comes back as the echo, Ctrl-C "X"
+// leaves for the prompt and the command line "AM" (AMTOR standby) comes back.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +42,15 @@ class FakeTnc {
   std::string prompt = "\r\ncmd:";
   // Sent after Ctrl-C "R" when not empty, for example "-CW 18-".
   std::string cw_report;
-  // Echo every byte that is not Ctrl-C, the byte after it, or CR.
+  // In converse mode (see above) rather than at the command prompt.
+  bool converse = false;
+  // Echo text: in converse mode every text byte, at the prompt every byte
+  // that is not Ctrl-C, the byte after it, or CR.
   bool echo = false;
-  // Replies arrive this many fake milliseconds after the byte that caused them.
+  // Prompts and reports arrive this many fake milliseconds after the byte
+  // that caused them; echoes in converse mode `echo_delay_ms` after it.
   int reply_delay_ms = 0;
+  int echo_delay_ms = 0;
 
   // A byte that follows Ctrl-C within this time is an immediate command;
   // after the command-mode pause it is ordinary text (a command line).
@@ -60,7 +70,15 @@ class FakeTnc {
     }
     return -1;
   }
-  void ClearLog() { log_.clear(); }
+  // The converse text only, and when its n-th (0-based) byte was sent (-1
+  // when never).
+  const std::string& Text() const { return text_; }
+  int64_t TextTime(size_t n) const { return n < text_ms_.size() ? text_ms_[n] : -1; }
+  void ClearLog() {
+    log_.clear();
+    text_.clear();
+    text_ms_.clear();
+  }
 
  private:
   void Reply(std::string_view text) {
@@ -83,20 +101,44 @@ class FakeTnc {
       return;
     }
     if (immediate) {
-      if (b == 'X' && answer_prompts) Reply(prompt);
+      if (b == 'X') {
+        converse = false;
+        line_.clear();
+        if (answer_prompts) Reply(prompt);
+      }
       if (b == 'R') Reply(cw_report);
       return;
     }
+    if (converse) {
+      text_.push_back(static_cast<char>(b));
+      text_ms_.push_back(now);
+      if (echo) Echo(b);
+      return;
+    }
     if (b == '\r') {
+      if (line_ == "AM") converse = true;
+      line_.clear();
       if (answer_prompts) Reply(prompt);
       return;
     }
+    line_.push_back(static_cast<char>(b));
     if (echo) Reply(std::string(1, static_cast<char>(b)));
+  }
+
+  void Echo(uint8_t b) {
+    if (echo_delay_ms <= 0) {
+      port_.ring.Store(b);
+    } else {
+      clock_.After(echo_delay_ms, [this, b] { port_.ring.Store(b); });
+    }
   }
 
   FakeSerialPort& port_;
   FakeClock& clock_;
   std::vector<SentByte> log_;
+  std::string text_;
+  std::vector<int64_t> text_ms_;
+  std::string line_;  // the command line so far, at the prompt
   bool after_ctrl_c_ = false;
   int64_t ctrl_c_at_ = 0;
 };

@@ -1,23 +1,34 @@
-// ZolHarness: a Zol over fakes (a fake clock, a scripted keyboard, a console
-// over a display that shows nothing, a scripted serial port), for tests of
+// ZolHarness: the one Zol over fakes (a fake clock, a scripted keyboard, a
+// console over a display that shows nothing, a scripted serial port, files
+// in memory (`memory`) behind a file system that fails when a test arms a
+// fault (`files`), with the kit's work areas (`db`) on it) for the tests of
 // the terminal's parts. Use it as a base of a test fixture:
 //
 //   class MyTest : public ::testing::Test, protected testing::ZolHarness {};
 //
-// The port starts open and the receive cursor at the top of the receive
-// window; the terminal state is as Zol makes it (zeroed) until a test calls
-// AsAfterStartUp(). RowWatchDisplay records what one row showed each time
-// the console presented the screen, so a test can see texts that are shown
-// only for a while (a notice, a prompt) and put back afterwards.
+// The port starts open, the scroll-back empty and the receive cursor at the
+// top of the receive window; the terminal state is as Zol makes it (zeroed)
+// until a test calls AsAfterStartUp(). UseDistinctColours() gives every
+// region colours of its own, so that an attribute byte tells which region's
+// colours a cell carries. The display counts the bells it would ring and
+// records what one row showed each time the console presented the screen,
+// so a test can see texts that are shown only for a while (a notice, a
+// prompt) and put back afterwards.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "config/station_config.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
 #include "fakes/fake_serial_port.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/throwing_halt.h"
 #include "platform/console.h"
+#include "platform/dbase/workspace.h"
 #include "platform/display.h"
 #include "platform/screen.h"
 #include "terminal/core/zol.h"
@@ -27,7 +38,7 @@ namespace zol::testing {
 class RowWatchDisplay final : public platform::Display {
  public:
   void Present(platform::TextScreen& screen) override {
-    screen.TakeBells();
+    bells += screen.TakeBells();
     ++presents;
     if (watch_row < 1) return;
     std::string text = screen.RowText(watch_row);
@@ -44,6 +55,7 @@ class RowWatchDisplay final : public platform::Display {
   int watch_row = 0;               // the row to record; 0 records nothing
   std::vector<std::string> shown;  // its distinct texts, in the order shown
   int presents = 0;
+  int bells = 0;  // bells presented so far
 };
 
 struct ZolHarness {
@@ -53,6 +65,23 @@ struct ZolHarness {
     serial.is_open = true;
     z.ts.ReceiveCursor = {1, z.cfg.RcvStartLine};
     z.message_file = z.cfg.InitialMsgFile;
+    z.scrollback.Create();
+  }
+
+  // Every region in colours of its own (and the derived attributes with them).
+  void UseDistinctColours() {
+    using config::ScreenRegion;
+    z.cfg.Of(ScreenRegion::Xmt) = {1, 14};
+    z.cfg.Of(ScreenRegion::Rcv) = {0, 7};
+    z.cfg.Of(ScreenRegion::Status) = {7, 0};
+    z.cfg.Of(ScreenRegion::Prompt) = {4, 15};
+    z.cfg.Of(ScreenRegion::Aux) = {2, 15};
+    z.cfg.Of(ScreenRegion::Help) = {3, 0};
+    for (int r = 0; r < config::kRegionCount; ++r) {
+      const auto& c = z.cfg.Colours[r];
+      z.derived.RegionAttr[r] = static_cast<uint8_t>(c.Background * 16 + c.Foreground);
+    }
+    z.derived.XmtStartCell = (z.cfg.XmtStartLine - 1) * 80 - 1;
   }
 
   // The terminal state as the start-up leaves it with the default
@@ -76,6 +105,19 @@ struct ZolHarness {
   std::string RowFrom(int row, int col, size_t length) const {
     return screen.RowText(row).substr(static_cast<size_t>(col - 1), length);
   }
+  uint8_t Attr(config::ScreenRegion r) const { return z.derived.Attr(r); }
+  uint8_t CharAt(int col, int row) const { return screen.CharAt(platform::CellIndex(col, row)); }
+  uint8_t AttrAt(int col, int row) const { return screen.AttrAt(platform::CellIndex(col, row)); }
+  // Bells rung so far, whether presented yet or not.
+  int Bells() {
+    display.bells += screen.TakeBells();
+    return display.bells;
+  }
+  // The port echoes every byte sent to it at once (a TNC for the tests that
+  // need no more).
+  void EchoEverything() {
+    serial.responder = [this](uint8_t b) { serial.ring.Store(b); };
+  }
 
   FakeClock clock;
   FakeKeyboard keys;
@@ -83,7 +125,11 @@ struct ZolHarness {
   platform::TextScreen screen;
   platform::Console console{screen, display, keys, clock};
   FakeSerialPort serial;
-  terminal::Zol z{console, serial};
+  MemoryFileSystem memory;
+  FaultyFileSystem files{memory};
+  ThrowingHalt halt;
+  dbase::Workspace db{files, clock, halt};
+  terminal::Zol z{console, serial, files, db};
 };
 
 }  // namespace zol::testing
