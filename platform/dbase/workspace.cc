@@ -773,7 +773,7 @@ bool Workspace::Pack(const PackHooks& hooks) {
   const int32_t total = a.count();
   // The open indexes are built again from the keys of the records kept,
   // taken while the records pass by, so the packed file is not read again.
-  std::array<std::unique_ptr<IndexBuilder>, kMaxIndexOrders + 1> built;
+  IndexBuilders built;
   bool any_index = false;
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
     const IndexSlot& s = a.index[static_cast<size_t>(o)];
@@ -897,6 +897,14 @@ bool Workspace::Pack(const PackHooks& hooks) {
   // A failed flush of the folder is reported once the indexes follow the
   // new file, which is in place either way.
   const platform::Status folder = FlushFolderOf(fs_, a.path, sync_writes_);
+  if (!RebuildIndexes(a, &built)) return false;
+  if (!folder.Ok()) {
+    return Fail(DosErrorFromErrno(folder.Code(), true), "Error writing data file: " + a.name);
+  }
+  return GoTop();
+}
+
+bool Workspace::RebuildIndexes(Area& a, IndexBuilders* built) {
   // Every open index in place, in the same order slots, the order in force kept.
   const int order = a.order;
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
@@ -907,33 +915,16 @@ bool Workspace::Pack(const PackHooks& hooks) {
     const fs::path path = s.path;
     KeyMaker maker = s.maker;
     s.file.reset();
-    IndexBuilder& b = *built[static_cast<size_t>(o)];
-    b.Sort();
-    if (!WriteIndexFile(path, name, b, kept)) return false;
-    built[static_cast<size_t>(o)].reset();
-    if (!OpenIndex(a, o, path, name, cached, maker)) return false;
-  }
-  a.order = order;
-  if (!folder.Ok()) {
-    return Fail(DosErrorFromErrno(folder.Code(), true), "Error writing data file: " + a.name);
-  }
-  return GoTop();
-}
-
-bool Workspace::RebuildIndexes(Area& a) {
-  // Every open index in place, in the same order slots.
-  const int order = a.order;
-  for (int o = 1; o <= kMaxIndexOrders; ++o) {
-    IndexSlot& s = a.index[static_cast<size_t>(o)];
-    if (!s.file) continue;
-    const bool cached = s.file->cached();
-    const std::string name = s.file->name();
-    const fs::path path = s.path;
-    KeyMaker maker = s.maker;
-    s.file.reset();
-    LoadBlank(a);
-    int L = 0;
-    if (!BuildIndexFile(a, path, name, maker, &L)) return false;
+    if (built) {
+      IndexBuilder& b = *(*built)[static_cast<size_t>(o)];
+      b.Sort();
+      if (!WriteIndexFile(path, name, b, a.count())) return false;
+      (*built)[static_cast<size_t>(o)].reset();
+    } else {
+      LoadBlank(a);
+      int L = 0;
+      if (!BuildIndexFile(a, path, name, maker, &L)) return false;
+    }
     if (!OpenIndex(a, o, path, name, cached, maker)) return false;
   }
   a.order = order;
@@ -1003,7 +994,7 @@ bool Workspace::AbandonBatch() {
   // The header on the disk never took the batch's records in; the indexes
   // did, and are built again from what the file holds.
   if (!DropBatchRecords(a)) return false;
-  return RebuildIndexes(a) && GoTop();
+  return RebuildIndexes(a, nullptr) && GoTop();
 }
 
 bool Workspace::InBatch() const { return Cur() && Cur()->batch; }

@@ -260,8 +260,10 @@ class Workspace {
                  bool cached, KeyMaker maker);
   bool WriteIndexHeaders(Area& a);
   void CloseIndex(Area& a, IndexSlot& s);
-  // Rebuilds every open index of the area from its file, each in its order.
-  bool RebuildIndexes(Area& a);
+  // Rebuilds every open index of the area, each in its order slot: from the
+  // keys `built` holds for it (Pack), or from the area's file.
+  using IndexBuilders = std::array<std::unique_ptr<IndexBuilder>, kMaxIndexOrders + 1>;
+  bool RebuildIndexes(Area& a, IndexBuilders* built);
   // Refuses `what` while a batch is open in the area.
   bool NoBatch(const Area& a, const char* what);
   // A change of the batch failed: only AbandonBatch is left.
