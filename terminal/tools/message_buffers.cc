@@ -116,28 +116,31 @@ void EditMessageBuffers(Zol& z) {
   RestoreTerminalScreen(z);
 }
 
-void SelectMessageFile(Zol& z) {
+namespace {
+
+// Asks for the message file, offering the current one; what is answered
+// becomes the current message file. True when that names a file to act on.
+bool AskMessageFile(Zol& z) {
   TurnToReceiveIfTransmitting(z);
   const FileNameAnswer a =
       FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kMessagePromptText, z.message_file);
-  if (!a.Cancelled) {
-    z.message_file = a.Name;
-    if (!z.message_file.empty()) LoadMessageFile(z);
-  }
+  if (a.Cancelled) return false;
+  z.message_file = a.Name;
+  return !z.message_file.empty();
+}
+
+}  // namespace
+
+void SelectMessageFile(Zol& z) {
+  if (AskMessageFile(z)) LoadMessageFile(z);
   RepaintStatusLine(z);
 }
 
 void SaveMessageFile(Zol& z) {
-  TurnToReceiveIfTransmitting(z);
-  const FileNameAnswer a =
-      FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kMessagePromptText, z.message_file);
-  if (!a.Cancelled) {
-    z.message_file = a.Name;
-    if (!z.message_file.empty()) {
-      std::ofstream out;
-      if (!CreateTextFile(out, z.message_file) || !WriteMessageText(out, z.messages)) {
-        ShowWriteError(z);
-      }
+  if (AskMessageFile(z)) {
+    std::ofstream out;
+    if (!CreateTextFile(out, z.message_file) || !WriteMessageText(out, z.messages)) {
+      ShowWriteError(z);
     }
   }
   RepaintStatusLine(z);
