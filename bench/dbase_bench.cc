@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -62,7 +63,16 @@ void WriteLogbook(const fs::path& file, int n, std::vector<std::string>* calls) 
     off += f.width;
   }
   std::vector<uint8_t> raw(static_cast<size_t>(off));
-  FILE* f = std::fopen(file.c_str(), "wb");
+  platform::PosixFileSystem files;
+  auto opened = files.Open(file, platform::OpenMode::kCreateOrEmpty);
+  if (!opened.Ok()) std::abort();
+  platform::File& f = **opened;
+  int64_t written = 0;
+  auto write = [&] {
+    if (!f.WriteAt(written, out.data(), out.size()).Ok()) std::abort();
+    written += static_cast<int64_t>(out.size());
+    out.clear();
+  };
   for (int i = 0; i < n; ++i) {
     rec.CALLSIGN = RandomCall(rng);
     if (calls) calls->push_back(rec.CALLSIGN);
@@ -81,14 +91,11 @@ void WriteLogbook(const fs::path& file, int n, std::vector<std::string>* calls) 
       dbase::StoreField(fields[k], var.fields()[k], {1995, 1, 1}, raw.data() + offsets[k]);
     }
     out.insert(out.end(), raw.begin(), raw.end());
-    if (out.size() > (8u << 20)) {
-      std::fwrite(out.data(), 1, out.size(), f);
-      out.clear();
-    }
+    if (out.size() > (8u << 20)) write();
   }
   out.push_back(0x1A);
-  std::fwrite(out.data(), 1, out.size(), f);
-  std::fclose(f);
+  write();
+  if (!f.Close().Ok()) std::abort();
 }
 
 // The services a workspace needs, kept together for one open.
@@ -181,12 +188,14 @@ void BM_Pack10PercentMarked(benchmark::State& state) {
     book.Copy();
     {
       // Every tenth record marked, straight in the file.
-      FILE* f = std::fopen("COPY.DBF", "r+b");
+      platform::PosixFileSystem files;
+      auto opened = files.Open("COPY.DBF", platform::OpenMode::kReadWrite);
+      if (!opened.Ok()) std::abort();
       for (int r = 0; r < book.n; r += 10) {
-        std::fseek(f, 417 + static_cast<long>(r) * databases::kLogRecordLength, SEEK_SET);
-        std::fputc('*', f);
+        const int64_t at = 417 + static_cast<int64_t>(r) * databases::kLogRecordLength;
+        if (!(*opened)->WriteAt(at, "*", 1).Ok()) std::abort();
       }
-      std::fclose(f);
+      if (!(*opened)->Close().Ok()) std::abort();
     }
     Kit kit(true);
     kit.OpenLog("COPY");

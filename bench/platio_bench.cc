@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "e2e/pty_program.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -59,8 +59,10 @@ BENCHMARK(BM_OneCharacterChange)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // Processor time of the process, in clock ticks, from /proc.
 long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  zol::platform::PosixFileSystem files;
+  const zol::platform::Result<std::string> read =
+      zol::platform::ReadWholeFile(files, "/proc/" + std::to_string(pid) + "/stat");
+  const std::string text = read.Ok() ? *read : std::string();
   std::istringstream fields(text.substr(text.rfind(')') + 2));
   std::string f;
   long utime = 0, stime = 0;

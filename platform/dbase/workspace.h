@@ -97,6 +97,10 @@ class Workspace {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
+  // The file service the work areas' files are on, for the callers' other
+  // files in the same folders (the file-exists tests of the start-up).
+  platform::FileSystem& Files() { return fs_; }
+
   // --- settings
   void SetHaltOnError(bool on) { halt_on_error_ = on; }
   void SetSyncWrites(bool on) { sync_writes_ = on; }

@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "e2e/pty_program.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 
 namespace zol::e2e {
@@ -218,8 +218,7 @@ TEST(ScreenDemoWithoutATerminal, RefusesWithAMessage) {
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
-  std::ifstream in(out);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = zol::testing::FileText(out).value_or("");
   EXPECT_NE(text.find("ZOL needs a terminal"), std::string::npos) << text;
   std::filesystem::remove_all(dir);
 }

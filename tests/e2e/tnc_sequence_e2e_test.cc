@@ -10,6 +10,7 @@
 #include "config/config_file.h"
 #include "config/station_config.h"
 #include "e2e/station.h"
+#include "platform/file_system.h"
 
 namespace zol::e2e {
 namespace {
@@ -94,7 +95,8 @@ TEST_F(TncSequenceE2eTest, TheConfiguredPortSwitchCharactersAndTonesAreSent) {
   cfg.VhfSwitchChar = '{';
   cfg.PacketMarkFreq = "1600";
   cfg.PacketSpaceFreq = "1800";
-  ASSERT_TRUE(config::WriteConfigText(cfg, station_.Dir() + "/ZOL.CFG"));
+  platform::PosixFileSystem real_files;
+  ASSERT_TRUE(config::WriteConfigText(real_files, cfg, station_.Dir() + "/ZOL.CFG").Ok());
   StartTnc();
   StartZol("ZOL_COM2");
   // The tones are written right-aligned in five columns and read back with
