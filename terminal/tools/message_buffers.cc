@@ -104,27 +104,29 @@ void EditMessageBuffers(Zol& z) {
   RestoreTerminalScreen(z);
 }
 
-void SelectMessageFile(Zol& z) {
+namespace {
+
+// Asks for the message file, offering the current one; what is answered
+// becomes the current message file. True when that names a file to act on.
+bool AskMessageFile(Zol& z) {
   TurnToReceiveIfTransmitting(z);
   const FileNameAnswer a =
       FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kMessagePromptText, z.message_file);
-  if (!a.Cancelled) {
-    z.message_file = a.Name;
-    if (!z.message_file.empty()) LoadMessageFile(z);
-  }
+  if (a.Cancelled) return false;
+  z.message_file = a.Name;
+  return !z.message_file.empty();
+}
+
+}  // namespace
+
+void SelectMessageFile(Zol& z) {
+  if (AskMessageFile(z)) LoadMessageFile(z);
   RepaintStatusLine(z);
 }
 
 void SaveMessageFile(Zol& z) {
-  TurnToReceiveIfTransmitting(z);
-  const FileNameAnswer a =
-      FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kMessagePromptText, z.message_file);
-  if (!a.Cancelled) {
-    z.message_file = a.Name;
-    if (!z.message_file.empty() &&
-        !WriteTextFile(z, z.message_file, FormatMessageText(z.messages))) {
-      ShowWriteError(z);
-    }
+  if (AskMessageFile(z) && !WriteTextFile(z, z.message_file, FormatMessageText(z.messages))) {
+    ShowWriteError(z);
   }
   RepaintStatusLine(z);
 }

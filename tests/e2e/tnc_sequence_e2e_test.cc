@@ -15,13 +15,9 @@
 namespace zol::e2e {
 namespace {
 
-// With the default configuration.
-const std::string kStartUp =
-    "BK OFF\r"
-    "FLOW OFF\r"
-    "XFLOW OFF\r"
-    "STREAMSW $5D/$5B\r"
-    "\x03"
+// With the default configuration: PACKET on the VHF port, as the start-up
+// and the mode menu's PACKET choice leave it.
+const std::string kPacketSetUp =
     "XM OFF\r"
     "E OFF\r"
     "MARK 2125\r"
@@ -29,6 +25,13 @@ const std::string kStartUp =
     "SH 170\r"
     "[A\r"
     "\r";
+const std::string kStartUp =
+    "BK OFF\r"
+    "FLOW OFF\r"
+    "XFLOW OFF\r"
+    "STREAMSW $5D/$5B\r"
+    "\x03" +
+    kPacketSetUp;
 const std::string kExitInPacket =
     "MARK 2100\r"
     "SPACE 2300\r"
@@ -172,14 +175,7 @@ TEST_F(TncSequenceE2eTest, EveryModeOfTheMenuIsSetUpByteForByte) {
        "L\r"
        "\x03R"},
       {'4',  // PACKET
-       "\x03X"
-       "XM OFF\r"
-       "E OFF\r"
-       "MARK 2125\r"
-       "SPACE 2295\r"
-       "SH 170\r"
-       "[A\r"
-       "\r"},
+       "\x03X" + kPacketSetUp},
   };
   std::string expected = kStartUp;
   for (const Step& step : steps) {
