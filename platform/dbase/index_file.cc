@@ -270,6 +270,7 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<platform::File> file,
     return fail();
   }
   ix->node_count_ = static_cast<int32_t>(records);
+  ix->cache_budget_ = cache_bytes;
   if (cache_bytes > 0) {
     ix->cache_ =
         std::make_unique<NodeCache>(ix->key_length_, ix->node_size_, cache_bytes, ix->node_count_);
@@ -375,6 +376,10 @@ bool IndexFile::EndChanges(bool sync) {
   if (!WriteHeader() || (sync && !Sync())) return false;
   changing_ = false;
   return true;
+}
+
+void IndexFile::TrimCache() {
+  if (cache_) cache_ = std::make_unique<NodeCache>(key_length_, node_size_, cache_budget_, 0);
 }
 
 bool IndexFile::Sync() {

@@ -73,6 +73,9 @@ class IndexFile {
   // At closing: clears the marker again when it was set.
   bool EndChanges(bool sync);
   bool changing() const { return changing_; }
+  // Gives the node cache's memory back (it fills again as nodes are read):
+  // for work that needs the memory more, as Pack does.
+  void TrimCache();
   bool WriteHeader();
   bool Sync();
 
@@ -149,6 +152,7 @@ class IndexFile {
   size_t node_size_ = 0;
   IndexHeader header_;
   int32_t node_count_ = 0;
+  size_t cache_budget_ = 0;
   std::unique_ptr<NodeCache> cache_;
   std::vector<uint8_t> io_;  // one node record for reads and writes
   int32_t first_node_ = 0;

@@ -779,6 +779,7 @@ bool Workspace::Pack(const PackHooks& hooks) {
     const IndexSlot& s = a.index[static_cast<size_t>(o)];
     if (!s.file) continue;
     any_index = true;
+    s.file->TrimCache();  // the keys need the memory; the files are built anew
     built[static_cast<size_t>(o)] = std::make_unique<IndexBuilder>(s.file->key_length());
     if (!built[static_cast<size_t>(o)]->Reserve(static_cast<size_t>(total))) {
       return Fail(kErrInsufficientMemory, "Insufficient memory to sort keys: " + s.file->name());
