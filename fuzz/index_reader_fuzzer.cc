@@ -1,6 +1,6 @@
 // Any bytes as an index file over a small, sound data file: opening checks
-// it or reports why not, and walking, FIND and changes end with a result,
-// never a crash or a hang.
+// it or reports why not, and the whole check, walking, FIND and changes end
+// with a result, never a crash or a hang.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto key = [&] { return (name + std::string(100, ' ')).substr(0, static_cast<size_t>(L)); };
   const bool nocache = (data[11] & 1) != 0;
   if (!ws.SET_INDEX_TO(1, nocache ? "FUZZ.IND NOCACHE" : "FUZZ.IND", key)) return 0;
+  // The whole check reports what opening leaves to it, and never halts.
+  std::string why;
+  ws.CheckIndex(1, &why);
   int32_t steps = 0;
   for (ws.GoTop(); !ws.Eof() && steps <= count + 2; ++steps) {
     if (!ws.SKIP(1)) break;

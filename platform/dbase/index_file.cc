@@ -751,7 +751,7 @@ bool IndexFile::CheckInvariants(int32_t data_count, std::string* why,
   try {
     links.resize(count);
     keys.resize(count * L);
-    chunk.resize(std::max(node_size_, kCheckChunk / node_size_ * node_size_));
+    chunk.resize(std::min(count, std::max<size_t>(1, kCheckChunk / node_size_)) * node_size_);
     seen_node.assign(count, 0);
     seen_record.assign(static_cast<size_t>(std::max(data_count, 0)) + 1, 0);
     if (keys_by_record) keys_by_record->assign(static_cast<size_t>(std::max(data_count, 0)) * L, 0);

@@ -60,6 +60,14 @@ std::string KeyLengthDetail(int L, const std::string& key) {
          std::string(len) + "\r\nKey= [" + key + "]";
 }
 
+// A buffer for reading `records` records of `reclen` bytes in large
+// blocks: a block's worth, or less when there are fewer.
+std::vector<uint8_t> RecordBuffer(size_t reclen, int32_t records) {
+  const size_t block = std::max(reclen, kReadChunk / reclen * reclen);
+  return std::vector<uint8_t>(
+      std::min(block, std::max<size_t>(1, static_cast<size_t>(records)) * reclen));
+}
+
 fs::path Beside(const fs::path& p, std::string_view suffix) {
   return p.parent_path() / (p.filename().string() + std::string(suffix));
 }
@@ -802,7 +810,7 @@ bool Workspace::Pack(const PackHooks& hooks) {
     restore_var();
     return Fail(number, detail);
   };
-  std::vector<uint8_t> in_buf(std::max(reclen, kReadChunk / reclen * reclen));
+  std::vector<uint8_t> in_buf = RecordBuffer(reclen, total);
   const int32_t per_chunk = static_cast<int32_t>(in_buf.size() / reclen);
   std::vector<uint8_t> out_buf;
   out_buf.reserve(in_buf.size() + reclen);
@@ -1021,7 +1029,7 @@ bool Workspace::CheckIndex(int order, std::string* why) {
   // blocks; the record variable is given back its current record after.
   const size_t L = static_cast<size_t>(s.file->key_length());
   const size_t reclen = a.layout.header.record_length;
-  std::vector<uint8_t> buf(std::max(reclen, kReadChunk / reclen * reclen));
+  std::vector<uint8_t> buf = RecordBuffer(reclen, a.count());
   const int32_t per_chunk = static_cast<int32_t>(buf.size() / reclen);
   std::string fault;
   for (int32_t r = 1; r <= a.count() && fault.empty(); r += per_chunk) {
@@ -1094,7 +1102,7 @@ bool Workspace::BuildIndexFile(Area& a, const fs::path& path, const std::string&
     return Fail(kErrInsufficientMemory, "Insufficient memory to sort keys: " + name);
   }
   // Every record, deleted ones included, read in large blocks.
-  std::vector<uint8_t> buf(std::max(reclen, kReadChunk / reclen * reclen));
+  std::vector<uint8_t> buf = RecordBuffer(reclen, N);
   const int32_t per_chunk = static_cast<int32_t>(buf.size() / reclen);
   for (int32_t r = 1; r <= N; r += per_chunk) {
     const int32_t n = std::min(per_chunk, N - r + 1);
