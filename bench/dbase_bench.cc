@@ -185,6 +185,23 @@ void FindCallsigns(benchmark::State& state, size_t distinct) {
   }
 }
 
+// The peer of the FIND figures, for how they grow: std::lower_bound of the
+// same prefixes in a sorted vector of the log's callsigns, in memory.
+void BM_LowerBoundCallsign(benchmark::State& state) {
+  const Logbook& book = TheLogbook(static_cast<int>(state.range(0)));
+  std::vector<std::string> sorted = book.calls;
+  std::sort(sorted.begin(), sorted.end());
+  std::mt19937 rng(11);
+  std::vector<std::string> probes;
+  for (int i = 0; i < 200000; ++i)
+    probes.push_back(book.calls[rng() % book.calls.size()].substr(0, 5));
+  size_t i = 0;
+  for (auto _ : state) {
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), probes[i++ % probes.size()]);
+    benchmark::DoNotOptimize(it);
+  }
+}
+
 void BM_FindCallsign(benchmark::State& state) { FindCallsigns(state, 10000); }
 void BM_FindCallsignSpread(benchmark::State& state) { FindCallsigns(state, 200000); }
 
@@ -274,6 +291,7 @@ void SizeArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_StartUpOpen)->Apply(SizeArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCallsign)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCallsignSpread)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LowerBoundCallsign)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pack10PercentMarked)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IndexOnCallsign)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StdSortCallsignKeys)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -326,6 +344,7 @@ void PrintSummary(const SummaryReporter& rep) {
       {"start-up open", "BM_StartUpOpen", 1e3, "ms", 20},
       {"FIND callsign, warm", "BM_FindCallsign", 1e6, "us", 5},
       {"FIND, spread over log", "BM_FindCallsignSpread", 1e6, "us", 0},
+      {"peer: std::lower_bound", "BM_LowerBoundCallsign", 1e6, "us", 0},
       {"Pack, 10% marked", "BM_Pack10PercentMarked", 1e3, "ms", 1000},
       {"Index_On callsign", "BM_IndexOnCallsign", 1e3, "ms", 0},
       {"std::sort of its keys", "BM_StdSortCallsignKeys", 1e3, "ms", 0},
