@@ -120,8 +120,15 @@ def main():
             else f"floods of {len(data)} bytes")
 
     stalls = 0
+    not_started = 0
     for i in range(args.floods):
-        ok, secs, gap, sent = flood_once(i, zol_bin, data, last_line, args.seconds, args.gap)
+        try:
+            ok, secs, gap, sent = flood_once(i, zol_bin, data, last_line, args.seconds, args.gap)
+        except RuntimeError as e:
+            # Not a stall: counted apart, and the next flood goes on.
+            not_started += 1
+            print(f"flood {i + 1:2d}: NOT STARTED: {e}")
+            continue
         if ok:
             print(f"flood {i + 1:2d}: whole in {secs:6.2f} s ({sent} bytes), "
                   f"longest pause {gap:5.2f} s")
@@ -129,7 +136,10 @@ def main():
             stalls += 1
             print(f"flood {i + 1:2d}: STALLED after {secs:6.2f} s, {sent} bytes written")
         sys.stdout.flush()
-    print(f"stalls: {stalls} of {args.floods} {what} (a pause over {args.gap:.1f} s counts)")
+    print(f"stalls: {stalls} of {args.floods - not_started} {what} "
+          f"(a pause over {args.gap:.1f} s counts)")
+    if not_started:
+        print(f"zol did not start for {not_started} of the {args.floods} floods")
     return 0
 
 
