@@ -458,6 +458,51 @@ TEST_F(TermiosSerialPortTest, ALostDeviceIsGivenUpAndTheSamePathOpensAgain) {
   EXPECT_FALSE(fs::exists(lock));
 }
 
+// The once-a-second look finds the device gone though its line has not hung
+// up: the by-id link of an unplugged adapter is removed, or a link leads to
+// another device now. Until the next Reopen nothing more is sent to the old
+// one.
+TEST_F(TermiosSerialPortTest, ThePathGoneOrLeadingElsewhereIsTheDeviceGone) {
+  PseudoTerminal other;
+  ASSERT_TRUE(other.Open());
+  struct Case {
+    const char* what;
+    bool relinked;  // the link names `other` instead of being removed
+  };
+  const Case cases[] = {{"the link removed", false}, {"the link leads to another device", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string link = Com1ThroughALink();
+    TermiosSerialPort port(paths_);
+    ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1)) << port.OpenFailureReason();
+    port.CheckDevice();
+    ASSERT_FALSE(port.DeviceGone());
+
+    fs::remove(link);
+    if (c.relinked) fs::create_symlink(other.SlavePath(), link);
+    EXPECT_FALSE(port.DeviceGone()) << "only the look finds it";
+    port.CheckDevice();
+    EXPECT_TRUE(port.DeviceGone());
+    EXPECT_FALSE(port.SendByte('x'));
+    EXPECT_EQ(pty_.ReadMaster(8, 0), "") << "sent to a device that counts as gone";
+
+    if (c.relinked) {
+      // The same path opens again, on the device it leads to now.
+      ASSERT_TRUE(port.Reopen()) << port.OpenFailureReason();
+      EXPECT_EQ(port.DevicePath(), fs::canonical(other.SlavePath()).string());
+      EXPECT_FALSE(fs::exists(LockFile())) << "the old device's lock is kept";
+      ASSERT_TRUE(port.SendByte('y'));
+      EXPECT_EQ(other.ReadMaster(8, 5000), "y");
+    } else {
+      EXPECT_FALSE(port.Reopen());
+      EXPECT_FALSE(port.IsOpen());
+      EXPECT_FALSE(fs::exists(LockFile()));
+    }
+    port.ClosePort();
+    fs::remove(link);
+  }
+}
+
 // --- Why a port does not open ---------------------------------------------
 
 TEST_F(TermiosSerialPortTest, MissingDeviceNamesItAndTheVariableToSet) {
