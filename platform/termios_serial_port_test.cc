@@ -463,7 +463,7 @@ TEST_F(TermiosSerialPortTest, ALostDeviceIsGivenUpAndTheSamePathOpensAgain) {
 // another device now. Until the next Reopen nothing more is sent to the old
 // one.
 TEST_F(TermiosSerialPortTest, ThePathGoneOrLeadingElsewhereIsTheDeviceGone) {
-  PseudoTerminal other;
+  testing::PseudoTerminal other;
   ASSERT_TRUE(other.Open());
   struct Case {
     const char* what;
