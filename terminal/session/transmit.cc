@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/screen.h"
 #include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
 #include "terminal/core/window_rows.h"

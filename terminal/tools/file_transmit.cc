@@ -5,7 +5,9 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "platform/file_system.h"
 #include "platform/screen_cells.h"
+#include "platform/status.h"
 #include "terminal/core/regions.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/transmit.h"
