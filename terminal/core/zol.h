@@ -52,7 +52,8 @@ struct CaptureFile {
 
 // The watch over the serial line (tnc/line_watch.h).
 struct LineWatchState {
-  bool lost = false;           // the TNC's device has gone and is not back yet
+  bool gone = false;           // the device's loss has been dealt with (given up, retried)
+  bool lost = false;           // ... and is shown on the status row
   int64_t next_check_ms = 0;   // when the device node is looked at next
   int64_t next_reopen_ms = 0;  // when a lost device is tried again
 };

@@ -6,29 +6,37 @@
 
 namespace zol::terminal {
 
-void WatchLine(Zol& z) {
+void TendLine(Zol& z) {
   LineWatchState& line = z.line;
   const int64_t now = z.clock.MonotonicMs();
-  if (!line.lost) {
-    if (now >= line.next_check_ms) {
-      z.serial.CheckDevice();
-      line.next_check_ms = now + kLineCheckMs;
-    }
+  if (!z.serial.DeviceGone()) {
+    line.gone = false;
+    if (now < line.next_check_ms) return;
+    z.serial.CheckDevice();
+    line.next_check_ms = now + kLineCheckMs;
     if (!z.serial.DeviceGone()) return;
-    line.lost = true;
+  }
+  if (!line.gone) {
+    line.gone = true;
     line.next_reopen_ms = now;  // the first attempt gives the device and its locks up
-    RepaintStatusLine(z);
   }
   if (now < line.next_reopen_ms) return;
   line.next_reopen_ms = now + kReopenEveryMs;
   if (!z.serial.Reopen()) return;
-  line.lost = false;
+  line.gone = false;
   line.next_check_ms = now + kLineCheckMs;
+}
+
+void WatchLine(Zol& z) {
+  TendLine(z);
+  const bool lost = z.serial.DeviceGone();
+  if (lost == z.line.lost) return;
+  z.line.lost = lost;
   RepaintStatusLine(z);
 }
 
 int LineWatchWaitMs(const Zol& z) {
-  const int64_t due = z.line.lost ? z.line.next_reopen_ms : z.line.next_check_ms;
+  const int64_t due = z.line.gone ? z.line.next_reopen_ms : z.line.next_check_ms;
   return static_cast<int>(std::clamp<int64_t>(due - z.clock.MonotonicMs(), 0, kReopenEveryMs));
 }
 

@@ -29,8 +29,16 @@ namespace zol::terminal {
 inline constexpr int kLineCheckMs = 1000;
 inline constexpr int kReopenEveryMs = 1000;
 
-// Notices a lost device, retries it, and notices its return; a pass with
-// nothing due costs a clock read.
+// The watch without the screen: the look at a working line once a second,
+// and for a lost device the first attempt at once (it gives the device and
+// its locks up) and one a second after. main.cc runs it before every wait of
+// the program (Console::SetBeforeEachWait), so that a device lost while a
+// tool is open is given up and retried meanwhile; the status row follows
+// when the terminal is back. A call with nothing due costs a clock read.
+void TendLine(Zol& z);
+
+// TendLine, then the notice on the status row shown or taken away as the
+// line has gone or come back.
 void WatchLine(Zol& z);
 
 // True from the pass that noticed the loss until the line is back.
