@@ -68,16 +68,48 @@ TEST_F(LineWatchTest, ALostDeviceIsShownAndRetriedEverySecondUntilTheTypedTextCa
   EXPECT_EQ(StatusRow().find(kNotice), 0u);
 
   // Back: the notice goes, the typed text goes out, and nothing else (the
-  // TNC kept its state: no set-up).
+  // TNC kept its state: no set-up, and the "D" given meanwhile is not sent
+  // late). The status row says for ten seconds that a command was missed.
   serial.comes_back = true;
   clock.Advance(1000);
   PassesUntilIdle();
   EXPECT_EQ(serial.reopen_attempts, 3);
-  EXPECT_EQ(StatusRow(), healthy);
+  EXPECT_EQ(StatusRow().substr(0, 65),
+            "COM1 BACK - commands given while gone did not reach the TNC      ");
+  EXPECT_EQ(StatusRow().substr(65), healthy.substr(65));
   EXPECT_EQ(serial.TakeSent(), "hi\r");
   serial.Receive("ok");
   PassesUntilIdle();
   EXPECT_EQ(screen.RowText(z.cfg.RcvStartLine).substr(0, 2), "ok");
+  EXPECT_EQ(IdleWaitMs(z), 1000);
+  clock.Advance(9999);
+  PassesUntilIdle();
+  EXPECT_NE(StatusRow().find("BACK"), std::string::npos);
+  EXPECT_EQ(IdleWaitMs(z), 1) << "the note's end is waited for";
+  clock.Advance(1);
+  PassesUntilIdle();
+  EXPECT_EQ(StatusRow(), healthy);
+  EXPECT_EQ(serial.TakeSent(), "");
+}
+
+// Only what was refused with the device gone is told: text typed meanwhile
+// goes out once the line is back, and a command refused by a line that is
+// there (a TNC switched off) has its own notice.
+TEST_F(LineWatchTest, TypedTextAloneLeavesNoNoteOnTheReturn) {
+  const std::string healthy = StatusRow();
+  serial.gone = true;
+  keys.Type("hi\r");
+  PassesUntilIdle();
+  serial.comes_back = true;
+  clock.Advance(1000);
+  PassesUntilIdle();
+  EXPECT_EQ(StatusRow(), healthy);
+  EXPECT_EQ(serial.TakeSent(), "hi\r");
+  serial.send_ok = false;
+  SendCommand(z, "D");
+  PassesUntilIdle();
+  EXPECT_TRUE(display.Showed("TNC not answering"));
+  EXPECT_EQ(StatusRow(), healthy);
 }
 
 // A tool waits for keys through the console, as the help page, the logbook
