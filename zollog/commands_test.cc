@@ -342,6 +342,16 @@ TEST_F(ZollogTest, WithoutATimeOptionTheUserIsToldWhichFits) {
                          "zollog: contacts logged by zol --utc (UTC plus Time Zone): "
                          "--utc-offset=+2\n");
   }
+  // Without a ZOL.CFG the hint says where the Time Zone comes from.
+  fs::remove(a / "ZOL.CFG");
+  EXPECT_EQ(In(a, {"export"}).err,
+            "zollog: export needs to know how the logbook's times relate to UTC.\n"
+            "zollog: without a ZOL.CFG the Time Zone is +0 hours; this host's zone is "
+            "Europe/Oslo.\n"
+            "zollog: contacts logged by zol (host time plus Time Zone): "
+            "--stored-local=Europe/Oslo\n"
+            "zollog: contacts logged by zol --utc (UTC plus Time Zone): "
+            "--utc-offset=+0 (or --stored-utc)\n");
   unsetenv("TZ");
   EXPECT_EQ(Contacts(a).size(), 18u);
 }
@@ -421,6 +431,8 @@ TEST_F(ZollogTest, InputAndOutputErrors) {
   }
   const Outcome e = In(empty, {"export", "--stored-utc"});
   EXPECT_EQ(e.status, kExitUsage);
+  // A folder without a logbook is left as it was: not even a lock file.
+  EXPECT_TRUE(fs::is_empty(empty));
 }
 
 TEST_F(ZollogTest, RecordsWithoutAReadableTimeAreNotExported) {
