@@ -453,6 +453,35 @@ TEST_F(ZollogTest, RecordsWithoutAReadableTimeAreNotExported) {
 }
 
 // Check and reindex on a logbook damaged in one way at a time.
+// Swaps the entry (record number and key) of the first node whose child at
+// `link` (8: right, 12: left) is a leaf with another key with that child's,
+// so that each entry still holds its own record's key but the tree's order
+// is broken.
+void SwapWithLeafChild(std::string& b, size_t node_size, size_t link) {
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+  };
+  const size_t key_at = 21;
+  for (size_t n = 1; (n + 1) * node_size <= b.size(); ++n) {
+    const size_t child = u32(n * node_size + link);
+    if (child == 0 || (child + 1) * node_size > b.size()) continue;
+    const size_t c = child * node_size;
+    if (u32(c + 8) != 0 || u32(c + 12) != 0) continue;
+    if (b.compare(n * node_size + key_at, node_size - key_at, b, c + key_at, node_size - key_at) ==
+        0) {
+      continue;
+    }
+    for (size_t i = 0; i < node_size; ++i) {
+      if (i < 4 || i >= key_at) std::swap(b[n * node_size + i], b[c + i]);
+    }
+    return;
+  }
+  ADD_FAILURE() << "no node with a leaf child at offset " << link;
+}
+
 TEST_F(ZollogTest, CheckFindsDamageAndReindexMendsIt) {
   struct Case {
     const char* what;
@@ -465,6 +494,14 @@ TEST_F(ZollogTest, CheckFindsDamageAndReindexMendsIt) {
   const Case cases[] = {
       {"a key changed", "ZUDADA.DTM", [&](std::string& b) { b[5 * dtm_node + 21] = '7'; },
        "ZUDADA.DTM: record ", true},
+      // Entries that keep their own keys, out of the tree's order: a FIND
+      // walks past them.
+      {"a right child below its parent", "ZUDADA.DTM",
+       [&](std::string& b) { SwapWithLeafChild(b, dtm_node, 8); }, "is out of order (below node ",
+       true},
+      {"a left child not below its parent", "ZUDADA.CLL",
+       [&](std::string& b) { SwapWithLeafChild(b, cll_node, 12); },
+       "is out of order (not below node ", true},
       {"the signature", "ZUDADA.DTM", [](std::string& b) { b[0] = 'X'; },
        "ZUDADA.DTM: its signature is not \"1T\" (ZOL stops at start with error 223)", true},
       {"the index's record count", "ZUDADA.CLL", [](std::string& b) { b[13] = 17; },
