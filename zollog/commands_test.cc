@@ -14,6 +14,7 @@
 #include "config/config_file.h"
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
+#include "fakes/faulty_file_system.h"
 #include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
@@ -78,8 +79,8 @@ class ZollogTest : public testing::InTempFolderTest {
     }
     std::ostringstream out, err;
     testing::FakeClock clock;
-    platform::PosixFileSystem files;
-    Environment env{out, err, clock, files, kNow};
+    platform::PosixFileSystem real_files;
+    Environment env{out, err, clock, files_ ? *files_ : real_files, kNow};
     o.status = RunCommand(options, env);
     fs::current_path(keep);
     o.out = out.str();
@@ -102,6 +103,9 @@ class ZollogTest : public testing::InTempFolderTest {
     EXPECT_EQ(o.status, kExitRejected) << o.err;
     return s;
   }
+  // The files zollog works through; the real ones when not set.
+  platform::FileSystem* files_ = nullptr;
+
   std::vector<Contact> Contacts(const fs::path& station, const char* dbf = "ZUDADA.DBF") {
     std::string why;
     std::optional<DecodedLogbook> d = DecodeLogbook(ReadBytes(station / dbf), &why);
@@ -264,6 +268,37 @@ TEST_F(ZollogTest, DuplicatesAgainstTheLogbookAndWithinTheFile) {
             std::string::npos)
       << kept.out;
   EXPECT_EQ(Contacts(a).size(), 36u);
+}
+
+TEST_F(ZollogTest, AnImportThatCannotBeWrittenWholeAddsNothing) {
+  using Fault = testing::FaultyFileSystem::Fault;
+  const fs::path a = FixtureStation();
+  const std::string before = ReadBytes(a / "ZUDADA.DBF");
+  const struct {
+    const char* what;
+    Fault fault;
+  } cases[] = {
+      {"disk full", Fault::kDiskFull},
+      {"the flush fails", Fault::kSyncError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::FaultyFileSystem faulty;
+    faulty.Arm(c.fault, "ZUDADA.DBF");
+    files_ = &faulty;
+    // Another time basis: all 17 contacts are new to the logbook.
+    const Outcome o = In(a, {"import", TestData("fixture.adi").string(), "--stored-utc"});
+    files_ = nullptr;
+    EXPECT_EQ(o.status, kExitUsage);
+    EXPECT_NE(o.out.find(": 21 records: 17 to add, 3 rejected"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("zollog: ZUDADA.DBF: nothing added: "), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("contacts added"), std::string::npos) << o.out;
+    // The data file as it was, and indexes that agree with it.
+    EXPECT_EQ(ReadBytes(a / "ZUDADA.DBF"), before);
+    const Outcome check = In(a, {"check"});
+    EXPECT_EQ(check.status, kExitDone) << check.out;
+  }
+  EXPECT_EQ(Contacts(a).size(), 18u);
 }
 
 TEST_F(ZollogTest, DryRunReportsAndWritesNothing) {
