@@ -19,6 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pty_program  # noqa: E402
 import terminal_flood as tf  # noqa: E402
 
 
@@ -29,7 +30,8 @@ class Stall(Exception):
 def flood_once(zol_bin, data, last_marker, gap_limit, env):
     station = tempfile.mkdtemp(prefix="zol-stall-")
     tnc = tf.Tnc()
-    zol = tf.Program([zol_bin], dict(env, ZOL_COM1=tnc.slave_name), station)
+    os.set_blocking(tnc.master, False)  # a full pty is a pause to count, not a wait
+    zol = pty_program.Program([zol_bin], dict(env, ZOL_COM1=tnc.slave_name), station)
     try:
         if not zol.wait_for(b"ALT <D>is<K>onnect", 60, also=tnc.service):
             raise RuntimeError("zol did not come up: %r" % bytes(zol.out[-500:]))
@@ -85,7 +87,8 @@ def main():
                     help="seconds without output that count as a stall")
     args = ap.parse_args()
     zol_bin = os.path.abspath(args.zol)
-    data, last_marker = tf.flood_text(args.size)
+    data, last_line = tf.flood_text(args.size, ord("L"))
+    last_marker = last_line.encode()
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
 
     stalls = 0

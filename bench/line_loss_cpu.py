@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import terminal_flood as tf  # noqa: E402
+import pty_program  # noqa: E402
 
 NOTICE = b"COM1 LOST - waiting for the serial device to come back"
 
@@ -56,7 +56,8 @@ def main():
         deadline = time.monotonic() + 30
         while not os.path.islink(link) and time.monotonic() < deadline:
             time.sleep(0.05)
-        zol = tf.Program([os.path.join(bin_dir, "zol")], dict(env, ZOL_COM1=link), station)
+        zol = pty_program.Program([os.path.join(bin_dir, "zol")], dict(env, ZOL_COM1=link),
+                                  station)
         if not zol.wait_for_screen(b"ALT <D>is<K>onnect", 60):
             print("zol did not come up:", bytes(zol.out[-500:]), file=sys.stderr)
             return 1
