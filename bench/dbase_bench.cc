@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -24,6 +25,7 @@
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
 #include "fakes/throwing_halt.h"
+#include "platform/dbase/workspace.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -61,7 +63,16 @@ void WriteLogbook(const fs::path& file, int n, std::vector<std::string>* calls) 
     off += f.width;
   }
   std::vector<uint8_t> raw(static_cast<size_t>(off));
-  FILE* f = std::fopen(file.c_str(), "wb");
+  platform::PosixFileSystem files;
+  auto opened = files.Open(file, platform::OpenMode::kCreateOrEmpty);
+  if (!opened.Ok()) std::abort();
+  platform::File& f = **opened;
+  int64_t written = 0;
+  auto write = [&] {
+    if (!f.WriteAt(written, out.data(), out.size()).Ok()) std::abort();
+    written += static_cast<int64_t>(out.size());
+    out.clear();
+  };
   for (int i = 0; i < n; ++i) {
     rec.CALLSIGN = RandomCall(rng);
     if (calls) calls->push_back(rec.CALLSIGN);
@@ -80,14 +91,11 @@ void WriteLogbook(const fs::path& file, int n, std::vector<std::string>* calls) 
       dbase::StoreField(fields[k], var.fields()[k], {1995, 1, 1}, raw.data() + offsets[k]);
     }
     out.insert(out.end(), raw.begin(), raw.end());
-    if (out.size() > (8u << 20)) {
-      std::fwrite(out.data(), 1, out.size(), f);
-      out.clear();
-    }
+    if (out.size() > (8u << 20)) write();
   }
   out.push_back(0x1A);
-  std::fwrite(out.data(), 1, out.size(), f);
-  std::fclose(f);
+  write();
+  if (!f.Close().Ok()) std::abort();
 }
 
 // The services a workspace needs, kept together for one open.
@@ -154,14 +162,18 @@ void BM_StartUpOpen(benchmark::State& state) {
   }
 }
 
-// FIND of five-character callsign prefixes in random order over the whole
-// log, timed after a first pass over the same prefixes (warm).
-void BM_FindCallsign(benchmark::State& state) {
+// FIND of five-character callsign prefixes in random order, timed after a
+// first pass over the same prefixes. Warm: 10,000 different callsigns, the
+// nodes their searches need fit the index's node cache. Spread: prefixes
+// from all over the log, more than a bounded cache holds at 1,000,000.
+void FindCallsigns(benchmark::State& state, size_t distinct) {
   const Logbook& book = TheLogbook(static_cast<int>(state.range(0)));
-  std::vector<std::string> probes;
   std::mt19937 rng(11);
-  for (int i = 0; i < 200000; ++i)
-    probes.push_back(book.calls[rng() % book.calls.size()].substr(0, 5));
+  std::vector<std::string> pool, probes;
+  for (size_t i = 0; i < distinct; ++i) {
+    pool.push_back(book.calls[rng() % book.calls.size()].substr(0, 5));
+  }
+  for (int i = 0; i < 200000; ++i) probes.push_back(pool[rng() % pool.size()]);
   Kit kit(false);
   kit.OpenLikeStartUp();
   kit.ws.SET_ORDER_TO(2);
@@ -173,6 +185,9 @@ void BM_FindCallsign(benchmark::State& state) {
   }
 }
 
+void BM_FindCallsign(benchmark::State& state) { FindCallsigns(state, 10000); }
+void BM_FindCallsignSpread(benchmark::State& state) { FindCallsigns(state, 200000); }
+
 void BM_Pack10PercentMarked(benchmark::State& state) {
   const Logbook& book = TheLogbook(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -180,12 +195,14 @@ void BM_Pack10PercentMarked(benchmark::State& state) {
     book.Copy();
     {
       // Every tenth record marked, straight in the file.
-      FILE* f = std::fopen("COPY.DBF", "r+b");
+      platform::PosixFileSystem files;
+      auto opened = files.Open("COPY.DBF", platform::OpenMode::kReadWrite);
+      if (!opened.Ok()) std::abort();
       for (int r = 0; r < book.n; r += 10) {
-        std::fseek(f, 417 + static_cast<long>(r) * databases::kLogRecordLength, SEEK_SET);
-        std::fputc('*', f);
+        const int64_t at = 417 + static_cast<int64_t>(r) * databases::kLogRecordLength;
+        if (!(*opened)->WriteAt(at, "*", 1).Ok()) std::abort();
       }
-      std::fclose(f);
+      if (!(*opened)->Close().Ok()) std::abort();
     }
     Kit kit(true);
     kit.OpenLog("COPY");
@@ -215,7 +232,8 @@ void BM_StdSortCallsignKeys(benchmark::State& state) {
 }
 
 // 10,000 Appends of contacts in date/time order onto the 100,000-contact
-// log, one by one (each on the disk when it returns; with sync, flushed).
+// log, one by one (each on the disk when it returns; with sync, flushed),
+// or in one batch.
 void AppendContacts(benchmark::State& state, bool batch) {
   const Logbook& book = TheLogbook(100000);
   const bool sync = state.range(0) != 0;
@@ -230,9 +248,12 @@ void AppendContacts(benchmark::State& state, bool batch) {
     for (int i = 0; i < 10000; ++i) {
       kit.ws.ClearRecord();
       kit.db.log.CALLSIGN = RandomCall(rng);
-      char time[8];
+      // Later than every contact of the log, one a minute, as new contacts
+      // and imports of newer ones come.
+      char date[16], time[8];
+      std::snprintf(date, sizeof date, "01/%02d/99", 1 + i / 1440);
       std::snprintf(time, sizeof time, "%02d:%02d", i / 60 % 24, i % 60);
-      kit.db.log.DATE = "12/31/99";
+      kit.db.log.DATE = date;
       kit.db.log.TIME = time;
       kit.ws.Append();
     }
@@ -252,6 +273,7 @@ void SizeArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_StartUpOpen)->Apply(SizeArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCallsign)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindCallsignSpread)->Apply(SizeArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pack10PercentMarked)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IndexOnCallsign)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StdSortCallsignKeys)->Apply(SizeArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -303,6 +325,7 @@ void PrintSummary(const SummaryReporter& rep) {
   const Row rows[] = {
       {"start-up open", "BM_StartUpOpen", 1e3, "ms", 20},
       {"FIND callsign, warm", "BM_FindCallsign", 1e6, "us", 5},
+      {"FIND, spread over log", "BM_FindCallsignSpread", 1e6, "us", 0},
       {"Pack, 10% marked", "BM_Pack10PercentMarked", 1e3, "ms", 1000},
       {"Index_On callsign", "BM_IndexOnCallsign", 1e3, "ms", 0},
       {"std::sort of its keys", "BM_StdSortCallsignKeys", 1e3, "ms", 0},

@@ -6,25 +6,34 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "e2e/pty_program.h"
+#include "platform/file_system.h"
 
 namespace {
 
-void BM_OneCharacterChange(benchmark::State& state) {
+// The screen demo on a pseudo-terminal, once it has drawn its screen and
+// gone quiet; null (the benchmark skipped) when it does not start.
+std::unique_ptr<zol::e2e::PtyProgram> StartDemo(benchmark::State& state) {
   zol::e2e::LaunchOptions launch;
   launch.path = zol::e2e::TestProgramPath("screen_demo");
   std::string error;
   auto demo = zol::e2e::PtyProgram::Start(launch, error);
   if (!demo || !demo->WaitForText("q quit")) {
     state.SkipWithError(("screen demo did not start: " + error).c_str());
-    return;
+    return nullptr;
   }
   demo->WaitQuiet(100);
+  return demo;
+}
+
+void BM_OneCharacterChange(benchmark::State& state) {
+  auto demo = StartDemo(state);
+  if (!demo) return;
   size_t bytes = 0, max_bytes = 0;
   int64_t changes = 0;
   for (auto _ : state) {
@@ -50,8 +59,10 @@ BENCHMARK(BM_OneCharacterChange)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // Processor time of the process, in clock ticks, from /proc.
 long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  zol::platform::PosixFileSystem files;
+  const zol::platform::Result<std::string> read =
+      zol::platform::ReadWholeFile(files, "/proc/" + std::to_string(pid) + "/stat");
+  const std::string text = read.Ok() ? *read : std::string();
   std::istringstream fields(text.substr(text.rfind(')') + 2));
   std::string f;
   long utime = 0, stime = 0;
@@ -68,15 +79,8 @@ long CpuTicks(pid_t pid) {
 // An idle program waiting for a key: the counter idle_cpu_percent is the
 // processor time it used while the benchmark slept (goal: about 0).
 void BM_IdleWait(benchmark::State& state) {
-  zol::e2e::LaunchOptions launch;
-  launch.path = zol::e2e::TestProgramPath("screen_demo");
-  std::string error;
-  auto demo = zol::e2e::PtyProgram::Start(launch, error);
-  if (!demo || !demo->WaitForText("q quit")) {
-    state.SkipWithError(("screen demo did not start: " + error).c_str());
-    return;
-  }
-  demo->WaitQuiet(100);
+  auto demo = StartDemo(state);
+  if (!demo) return;
   const long before = CpuTicks(demo->Pid());
   for (auto _ : state) demo->Pump(2000);
   const long ticks = CpuTicks(demo->Pid()) - before;

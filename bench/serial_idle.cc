@@ -13,13 +13,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/pseudo_terminal.h"
+#include "fakes/pseudo_terminal.h"
 #include "platform/termios_serial_port.h"
 
 int main(int argc, char** argv) {
   using namespace zol::platform;
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-  PseudoTerminal pty;
+  zol::testing::PseudoTerminal pty;
   if (!pty.Open()) {
     std::fprintf(stderr, "serial_idle: no pseudo-terminal\n");
     return 2;

@@ -10,8 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -79,7 +79,8 @@ const fs::path& AdiFile() {
       out += "<EOR>\r\n";
     }
     const fs::path p = Root() / "contacts.adi";
-    std::ofstream(p, std::ios::binary) << out;
+    platform::PosixFileSystem files;
+    if (!platform::ReplaceWholeFile(files, p, out).Ok()) std::abort();
     return p;
   }();
   return file;

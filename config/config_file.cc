@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <system_error>
 
 #include "platform/dos_path.h"
 #include "platform/text_fields.h"
@@ -193,16 +189,14 @@ void ParseConfigText(StationConfig& cfg, std::string_view text) {
   VisitFields(cfg, FieldReader(text));
 }
 
-bool ReadConfigFile(StationConfig& cfg, std::string_view name) {
-  const fs::path path = platform::ResolveDosName(name);
-  std::error_code ec;
-  if (name.empty() || fs::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  ParseConfigText(cfg, text);
-  return true;
+platform::Status ReadConfigFile(platform::FileSystem& files, StationConfig& cfg,
+                                std::string_view name) {
+  if (name.empty()) return platform::Status::Errno(ENOENT);
+  const platform::Result<std::string> text = platform::ReadFileStart(
+      files, platform::ResolveDosName(files, name), platform::kTextFileReadLimit);
+  if (!text.Ok()) return text.GetStatus();
+  ParseConfigText(cfg, *text);
+  return {};
 }
 
 std::string FormatConfigText(const StationConfig& cfg) {
@@ -211,42 +205,9 @@ std::string FormatConfigText(const StationConfig& cfg) {
   return w.Take();
 }
 
-bool WriteConfigText(const StationConfig& cfg, const fs::path& path) {
-  std::error_code ec;
-  fs::path target = path;
-  // Replacing a symbolic link would cut it; write where it points instead.
-  if (fs::is_symlink(target, ec)) {
-    const fs::path resolved = fs::weakly_canonical(target, ec);
-    if (ec) return false;
-    target = resolved;
-  }
-  if (target.filename().empty() || fs::is_directory(target, ec)) return false;
-
-  // A unique name in the same folder, so the final rename cannot cross file
-  // systems and two writers cannot share a temporary file.
-  std::random_device rd;
-  const fs::path tmp = target.parent_path() / ("." + target.filename().string() + ".tmp" +
-                                               std::to_string(rd() % 1000000u));
-  const std::string text = FormatConfigText(cfg);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  const fs::file_status old = fs::status(target, ec);
-  if (!ec && fs::exists(old)) fs::permissions(tmp, old.permissions(), ec);
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+platform::Status WriteConfigText(platform::FileSystem& files, const StationConfig& cfg,
+                                 const fs::path& path) {
+  return platform::ReplaceWholeFile(files, path, FormatConfigText(cfg));
 }
 
 }  // namespace zol::config

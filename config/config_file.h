@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/station_config.h"
+#include "platform/file_system.h"
 
 namespace zol::config {
 
@@ -21,9 +22,10 @@ inline constexpr int kConfigLineCount = 32;
 inline constexpr size_t kLabelWidth = 20;
 
 // Reads a configuration file (a DOS name, looked up as DOS names are: any
-// case, "NAME." = "NAME") over the current values of cfg. Returns false,
-// changing nothing, when the file cannot be opened.
-bool ReadConfigFile(StationConfig& cfg, std::string_view name);
+// case, "NAME." = "NAME") over the current values of cfg. A failure (no such
+// file, a folder, a read error) changes nothing.
+platform::Status ReadConfigFile(platform::FileSystem& fs, StationConfig& cfg,
+                                std::string_view name);
 
 // Reads the 32 positional lines of `text` over cfg. Lines end with CR LF, a
 // bare LF or a bare CR; a Ctrl-Z ends the text. Each line's first 20
@@ -40,11 +42,11 @@ void ParseConfigText(StationConfig& cfg, std::string_view text);
 // are, switch characters single; a character 0 is written as nothing).
 std::string FormatConfigText(const StationConfig& cfg);
 
-// Creates (or replaces) the file at `path` with FormatConfigText. The text
-// goes to a temporary file beside it, which then replaces the old file in one
-// step, so the old file stays whole when writing fails. Keeps the permissions
-// of a file it replaces; writes through a symbolic link to its target.
-// False when the file cannot be written (nothing changed then).
-bool WriteConfigText(const StationConfig& cfg, const std::filesystem::path& path);
+// Creates (or replaces) the file at `path` with FormatConfigText, whole or
+// not at all (platform::ReplaceWholeFile): the old file stays as it was when
+// writing fails. Keeps the permissions of a file it replaces; writes through
+// a symbolic link to its target.
+platform::Status WriteConfigText(platform::FileSystem& fs, const StationConfig& cfg,
+                                 const std::filesystem::path& path);
 
 }  // namespace zol::config

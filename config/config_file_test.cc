@@ -3,11 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "config/clamp_config.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 
 namespace zol::config {
@@ -259,12 +260,9 @@ class ConfigFileInDir : public ::testing::Test {
     fs::remove_all(dir_);
   }
   static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return zol::testing::FileText(p).value_or("(no such file)");
   }
-  static void Put(const fs::path& p, std::string_view bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
+  static void Put(const fs::path& p, std::string_view bytes) { zol::testing::PutFile(p, bytes); }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
@@ -272,15 +270,16 @@ class ConfigFileInDir : public ::testing::Test {
     return names;
   }
   fs::path dir_, old_cwd_;
+  platform::PosixFileSystem files_;
 };
 
 TEST_F(ConfigFileInDir, ReadFindsTheFileInAnyCaseAndLeavesValuesWhenMissing) {
   StationConfig c = Unusual();
-  EXPECT_FALSE(ReadConfigFile(c, kConfigFileName));
+  EXPECT_EQ(ReadConfigFile(files_, c, kConfigFileName).Code(), ENOENT);
   ExpectSameConfig(c, Unusual());
 
   Put("zol.cfg", Join(kDefaultLines, "\n"));
-  EXPECT_TRUE(ReadConfigFile(c, kConfigFileName));
+  EXPECT_TRUE(ReadConfigFile(files_, c, kConfigFileName).Ok());
   EXPECT_EQ(c.RcvEndLine, 16);
   EXPECT_EQ(c.PacketMarkFreq, " 2125");
 }
@@ -290,14 +289,14 @@ TEST_F(ConfigFileInDir, WriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   fs::permissions("ZOL.CFG", fs::perms::owner_read | fs::perms::owner_write);
   StationConfig c;
   c.TimeZone = -5;
-  ASSERT_TRUE(WriteConfigText(c, "ZOL.CFG"));
+  ASSERT_TRUE(WriteConfigText(files_, c, "ZOL.CFG").Ok());
   EXPECT_EQ(Slurp("ZOL.CFG"), FormatConfigText(c));
   EXPECT_THAT(Entries(), ElementsAre("ZOL.CFG"));
   EXPECT_EQ(fs::status("ZOL.CFG").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
   StationConfig back;
-  ASSERT_TRUE(ReadConfigFile(back, "ZOL.CFG"));
+  ASSERT_TRUE(ReadConfigFile(files_, back, "ZOL.CFG").Ok());
   EXPECT_EQ(back.TimeZone, -5);
 }
 
@@ -305,17 +304,47 @@ TEST_F(ConfigFileInDir, WriteThroughASymbolicLinkKeepsTheLink) {
   fs::create_directory("real");
   Put("real/station.cfg", "old\r\n");
   fs::create_symlink("real/station.cfg", "ZOL.CFG");
-  ASSERT_TRUE(WriteConfigText(StationConfig{}, "ZOL.CFG"));
+  ASSERT_TRUE(WriteConfigText(files_, StationConfig{}, "ZOL.CFG").Ok());
   EXPECT_TRUE(fs::is_symlink("ZOL.CFG"));
   EXPECT_EQ(Slurp("real/station.cfg"), Join(kDefaultLines));
 }
 
 TEST_F(ConfigFileInDir, WriteFailsWithoutLeavingAnything) {
-  EXPECT_FALSE(WriteConfigText(StationConfig{}, "no/such/folder/ZOL.CFG"));
+  EXPECT_EQ(WriteConfigText(files_, StationConfig{}, "no/such/folder/ZOL.CFG").Code(), ENOENT);
   fs::create_directory("ZOL.CFG");
-  EXPECT_FALSE(WriteConfigText(StationConfig{}, "ZOL.CFG"));
+  EXPECT_EQ(WriteConfigText(files_, StationConfig{}, "ZOL.CFG").Code(), EISDIR);
   EXPECT_TRUE(fs::is_directory("ZOL.CFG"));
   EXPECT_THAT(Entries(), ElementsAre("ZOL.CFG"));
+  // Nor is there one to read.
+  StationConfig c = Unusual();
+  EXPECT_EQ(ReadConfigFile(files_, c, "ZOL.CFG").Code(), EISDIR);
+  ExpectSameConfig(c, Unusual());
+}
+
+// A disk that fills or fails while ZOL.CFG is written: the old file stays
+// whole, nothing is left beside it; a file that cannot be read changes no
+// setting.
+TEST(ConfigFileFaults, TheOldFileStaysWholeAndAFailedReadChangesNothing) {
+  using Fault = zol::testing::FaultyFileSystem::Fault;
+  zol::testing::MemoryFileSystem memory;
+  zol::testing::FaultyFileSystem files(memory);
+  const std::string old = Join(kDefaultLines);
+  for (const Fault f : {Fault::kDiskFull, Fault::kShortWrite, Fault::kWriteError, Fault::kSyncError,
+                        Fault::kCloseError, Fault::kRenameError}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    memory.PutText("ZOL.CFG", old);
+    files.Heal();
+    files.Arm(f);
+    StationConfig c = Unusual();
+    EXPECT_FALSE(WriteConfigText(files, c, "ZOL.CFG").Ok());
+    EXPECT_EQ(memory.Text("ZOL.CFG"), old);
+    EXPECT_THAT(memory.Paths(), ElementsAre("ZOL.CFG"));
+  }
+  files.Heal();
+  files.Arm(Fault::kReadError);
+  StationConfig c = Unusual();
+  EXPECT_EQ(ReadConfigFile(files, c, "ZOL.CFG").Code(), EIO);
+  ExpectSameConfig(c, Unusual());
 }
 
 TEST(ClampConfig, ATruncatedFileEndsWithTheDefaultLayout) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <system_error>
 
 #include "platform/dos_path.h"
@@ -26,8 +25,8 @@ std::vector<fs::path> ImageSearchDirs() {
   return dirs;
 }
 
-fs::path FindImageFile(const std::vector<fs::path>& dirs) {
-  return platform::FindDataFile(kImageFileName, dirs);
+fs::path FindImageFile(platform::FileSystem& files, const std::vector<fs::path>& dirs) {
+  return platform::FindDataFile(files, kImageFileName, dirs);
 }
 
 void LoadImageBytes(ImageStore& images, std::string_view bytes) {
@@ -44,17 +43,19 @@ void LoadImageBytes(ImageStore& images, std::string_view bytes) {
   }
 }
 
-bool LoadImageFile(ImageStore& images, const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+platform::Status LoadImageFile(platform::FileSystem& files, ImageStore& images,
+                               const fs::path& path) {
+  platform::Result<std::unique_ptr<platform::File>> file =
+      files.Open(path, platform::OpenMode::kRead);
+  if (!file.Ok()) return file.GetStatus();
+  // The four records only: whatever follows them is not read.
   std::string bytes(kImageRecordCount * kImageRecordSize, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return false;
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  const platform::Result<size_t> got = (*file)->ReadAt(0, bytes.data(), bytes.size());
+  if (!got.Ok()) return got.GetStatus();
+  bytes.resize(*got);
+  if (platform::Status closed = (*file)->Close(); !closed.Ok()) return closed;
   LoadImageBytes(images, bytes);
-  return true;
+  return {};
 }
 
 }  // namespace zol::config

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/derived_config.h"
+#include "platform/file_system.h"
 #include "platform/screen.h"
 
 namespace zol::config {
@@ -23,15 +24,16 @@ inline constexpr int kImageRecordCount = 4;
 std::vector<std::filesystem::path> ImageSearchDirs();
 // Where ZOL.IMG is: the current directory (any case), then each of `dirs`.
 // Empty when none has it.
-std::filesystem::path FindImageFile(const std::vector<std::filesystem::path>& dirs);
-inline std::filesystem::path FindImageFile() { return FindImageFile(ImageSearchDirs()); }
+std::filesystem::path FindImageFile(platform::FileSystem& fs,
+                                    const std::vector<std::filesystem::path>& dirs);
 
 // Fills the store from the bytes of an image file: whole 4000-byte records in
 // order (help pages 1-3, then the form); records the bytes do not hold in
 // full are left all zero. Bytes past the fourth record are ignored.
 void LoadImageBytes(ImageStore& images, std::string_view bytes);
-// Reads the file into the store as LoadImageBytes does. False, changing
-// nothing, when the file cannot be opened or read.
-bool LoadImageFile(ImageStore& images, const std::filesystem::path& path);
+// Reads the file into the store as LoadImageBytes does. A failure (no such
+// file, a read error) changes nothing.
+platform::Status LoadImageFile(platform::FileSystem& fs, ImageStore& images,
+                               const std::filesystem::path& path);
 
 }  // namespace zol::config

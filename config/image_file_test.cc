@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "config/config_file.h"
 #include "config/image_file.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 
 namespace zol::config {
@@ -15,12 +16,7 @@ namespace fs = std::filesystem;
 using platform::CellIndex;
 using platform::ScreenImage;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+std::string Slurp(const fs::path& p) { return zol::testing::FileText(p).value_or(""); }
 
 // Record r (0-3) of a test image: every byte is 'a' + r.
 std::string Records(int count) {
@@ -67,50 +63,48 @@ TEST(LoadImageBytes, TakesWholeRecordsAndEmptiesTheRest) {
   }
 }
 
-class ImageFileInDir : public ::testing::Test {
+// The image file and the data folders in memory.
+class ImageFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = zol::testing::MakeTempFolder("zol_img");
-    fs::create_directories(dir_ / "cwd");
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_ / "cwd");
+  std::string Found(const std::vector<fs::path>& dirs) {
+    return memory_.Text(FindImageFile(files_, dirs)).value_or("(none)");
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_cwd_;
+  zol::testing::MemoryFileSystem memory_;
+  zol::testing::FaultyFileSystem files_{memory_};
 };
 
-TEST_F(ImageFileInDir, LoadFileShortMissingOrNotAFile) {
+TEST_F(ImageFileTest, LoadFileShortMissingUnreadableOrNotAFile) {
   ImageStore s;
-  Put("ZOL.IMG", Records(2) + "partial");
-  ASSERT_TRUE(LoadImageFile(s, "ZOL.IMG"));
+  memory_.PutText("ZOL.IMG", Records(2) + "partial");
+  ASSERT_TRUE(LoadImageFile(files_, s, "ZOL.IMG").Ok());
   EXPECT_EQ(WholeRecords(s), 2);
 
   s.ConfigForm.fill('z');
-  EXPECT_FALSE(LoadImageFile(s, "NONE.IMG"));
-  fs::create_directory("DIR.IMG");
-  EXPECT_FALSE(LoadImageFile(s, "DIR.IMG"));
+  EXPECT_EQ(LoadImageFile(files_, s, "NONE.IMG").Code(), ENOENT);
+  memory_.MakeFolder("DIR.IMG");
+  EXPECT_EQ(LoadImageFile(files_, s, "DIR.IMG").Code(), EISDIR);
+  memory_.PutText("ZOL.IMG", Records(4));
+  files_.Arm(zol::testing::FaultyFileSystem::Fault::kReadError);
+  EXPECT_EQ(LoadImageFile(files_, s, "ZOL.IMG").Code(), EIO);
   EXPECT_EQ(s.ConfigForm[0], 'z');  // a failed load changes nothing
 }
 
-TEST_F(ImageFileInDir, FindLooksInTheCurrentDirectoryFirstThenEachFolderInTurn) {
-  const fs::path a = dir_ / "a", b = dir_ / "b";
-  fs::create_directories(a);
-  fs::create_directories(b);
-  EXPECT_EQ(FindImageFile({a, b}), fs::path());
+TEST_F(ImageFileTest, FindLooksInTheCurrentDirectoryFirstThenEachFolderInTurn) {
+  const fs::path a = "/data/a", b = "/data/b";
+  memory_.MakeFolder(a);
+  memory_.MakeFolder(b);
+  EXPECT_EQ(Found({a, b}), "(none)");
 
-  Put(b / "ZOL.IMG", "b");
-  EXPECT_EQ(Slurp(FindImageFile({a, b})), "b");
-  Put(a / "zol.img", "a");  // any case, as DOS names are found
-  EXPECT_EQ(Slurp(FindImageFile({a, b})), "a");
-  Put("Zol.Img", "cwd");
-  EXPECT_EQ(Slurp(FindImageFile({a, b})), "cwd");
+  memory_.PutText(b / "ZOL.IMG", "b");
+  EXPECT_EQ(Found({a, b}), "b");
+  memory_.PutText(a / "zol.img", "a");  // any case, as DOS names are found
+  EXPECT_EQ(Found({a, b}), "a");
+  memory_.PutText("Zol.Img", "cwd");
+  EXPECT_EQ(Found({a, b}), "cwd");
 
-  fs::remove("Zol.Img");
-  fs::create_directory("ZOL.IMG");  // a folder of that name is no image
-  EXPECT_EQ(Slurp(FindImageFile({a, b})), "a");
+  memory_.Remove("Zol.Img").IgnoreError();
+  memory_.MakeFolder("ZOL.IMG");  // a folder of that name is no image
+  EXPECT_EQ(Found({a, b}), "a");
 }
 
 TEST(ImageSearchDirs, TheDataFolderBesideTheProgramComesFirst) {
@@ -217,7 +211,8 @@ TEST_F(BuiltImage, IsFoundBesideTheProgramFromAnyDirectory) {
   const fs::path old = fs::current_path();
   const fs::path elsewhere = zol::testing::MakeTempFolder("zol_img");
   fs::current_path(elsewhere);
-  const fs::path found = FindImageFile();
+  platform::PosixFileSystem files;
+  const fs::path found = FindImageFile(files, ImageSearchDirs());
   fs::current_path(old);
   fs::remove_all(elsewhere);
   ASSERT_FALSE(found.empty());

@@ -1,22 +1,26 @@
 #include "databases/country_list.h"
 
-#include <fstream>
+#include <string>
+#include <string_view>
 
 #include "platform/dos_path.h"
 
 namespace zol::databases {
 
-CountryListLoad LoadCountryList(const std::filesystem::path& path, CountryList& list) {
+CountryListLoad LoadCountryList(platform::FileSystem& files, const std::filesystem::path& path,
+                                CountryList& list) {
   CountryListLoad result;
   list.Entries.clear();
-  std::error_code ec;
-  // A folder of that name opens as a stream on Linux but reads nothing useful.
-  if (std::filesystem::is_directory(path, ec)) return result;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return result;
+  const platform::Result<std::string> text =
+      platform::ReadFileStart(files, path, platform::kTextFileReadLimit);
+  if (!text.Ok()) return result;
   result.Opened = true;
-  std::string line;
-  while (std::getline(in, line)) {
+  const std::string_view all = *text;
+  for (size_t at = 0; at < all.size();) {
+    const size_t nl = all.find('\n', at);
+    std::string line(
+        all.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at));
+    at = nl == std::string_view::npos ? all.size() : nl + 1;
     // Files written on DOS may end with Ctrl-Z; nothing after it is text.
     const size_t eof_mark = line.find('\x1a');
     const bool at_eof_mark = eof_mark != std::string::npos;
@@ -34,12 +38,11 @@ CountryListLoad LoadCountryList(const std::filesystem::path& path, CountryList& 
     list.Entries.push_back(line);
     if (at_eof_mark) break;
   }
-  if (in.bad()) result.Opened = false;
   return result;
 }
 
-CountryListLoad LoadCountryList(CountryList& list) {
-  return LoadCountryList(platform::ResolveDosName(kCountryListFile), list);
+CountryListLoad LoadCountryList(platform::FileSystem& files, CountryList& list) {
+  return LoadCountryList(files, platform::ResolveDosName(files, kCountryListFile), list);
 }
 
 }  // namespace zol::databases

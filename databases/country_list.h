@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace zol::databases {
 
 inline constexpr std::string_view kCountryListFile = "country.lst";
@@ -22,7 +24,7 @@ struct CountryList {
   int Count() const { return static_cast<int>(Entries.size()); }
 };
 
-struct CountryListLoad {
+struct [[nodiscard]] CountryListLoad {
   bool Opened = false;     // the file was there and could be read
   bool Truncated = false;  // it had more lines than the table holds; the rest were skipped
 };
@@ -31,8 +33,9 @@ struct CountryListLoad {
 // entry keeps its first 36 characters; a DOS line end (CR LF) and a Ctrl-Z
 // end of file are understood. A missing or unreadable file leaves the list
 // empty (Opened false); reading stops after the 500th entry.
-CountryListLoad LoadCountryList(const std::filesystem::path& path, CountryList& list);
+CountryListLoad LoadCountryList(platform::FileSystem& fs, const std::filesystem::path& path,
+                                CountryList& list);
 // The same for "country.lst" in the current folder, its name in any case.
-CountryListLoad LoadCountryList(CountryList& list);
+CountryListLoad LoadCountryList(platform::FileSystem& fs, CountryList& list);
 
 }  // namespace zol::databases

@@ -2,22 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "fakes/temp_folder.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/memory_file_system.h"
 
 namespace zol::databases {
 namespace {
 
-namespace fs = std::filesystem;
-
-class CountryListTest : public testing::InTempFolderTest {
+class CountryListTest : public ::testing::Test {
  protected:
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
+  void Write(const std::string& name, const std::string& bytes) { memory_.PutText(name, bytes); }
+  CountryListLoad Load() { return LoadCountryList(files_, list_); }
+  testing::MemoryFileSystem memory_;
+  testing::FaultyFileSystem files_{memory_};
   CountryList list_;
 };
 
@@ -25,7 +23,7 @@ TEST_F(CountryListTest, LinesBecomeEntriesInFileOrderCutTo36) {
   const std::string fifty = "Federal Republic of Germany - DL, DJ, DK, DA, DB -";
   ASSERT_EQ(fifty.size(), 50u);
   Write("country.lst", "Albania ZA\r\n" + fifty + "\r\nAndorra C3\r\n\r\n  Austria OE\r\n");
-  const CountryListLoad r = LoadCountryList(list_);
+  const CountryListLoad r = Load();
   EXPECT_TRUE(r.Opened);
   EXPECT_FALSE(r.Truncated);
   const std::vector<std::string> want = {"Albania ZA", fifty.substr(0, 36), "Andorra C3", "",
@@ -54,7 +52,7 @@ TEST_F(CountryListTest, LineEndsAndEndOfFileForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write("country.lst", c.bytes);
-    LoadCountryList(list_);
+    EXPECT_TRUE(Load().Opened);
     EXPECT_EQ(list_.Entries, c.entries);
   }
 }
@@ -63,7 +61,7 @@ TEST_F(CountryListTest, ReadingStopsAt500Entries) {
   std::string bytes;
   for (int i = 1; i <= 503; ++i) bytes += "Country " + std::to_string(i) + "\r\n";
   Write("country.lst", bytes);
-  const CountryListLoad r = LoadCountryList(list_);
+  const CountryListLoad r = Load();
   EXPECT_TRUE(r.Truncated);
   ASSERT_EQ(list_.Count(), kCountryListMax);
   EXPECT_EQ(list_.Entries.back(), "Country 500");
@@ -72,24 +70,32 @@ TEST_F(CountryListTest, ReadingStopsAt500Entries) {
   bytes.clear();
   for (int i = 1; i <= 500; ++i) bytes += "C" + std::to_string(i) + "\n";
   Write("country.lst", bytes);
-  EXPECT_FALSE(LoadCountryList(list_).Truncated);
+  EXPECT_FALSE(Load().Truncated);
   EXPECT_EQ(list_.Count(), 500);
 }
 
 TEST_F(CountryListTest, MissingOrUnreadableFileLeavesAnEmptyList) {
   list_.Entries = {"left over"};
-  EXPECT_FALSE(LoadCountryList(list_).Opened);
+  EXPECT_FALSE(Load().Opened);
   EXPECT_EQ(list_.Count(), 0);
 
-  fs::create_directory("country.lst");
+  Write("COUNTRY.LST", "Belgium ON\n");
+  files_.Arm(testing::FaultyFileSystem::Fault::kReadError);
   list_.Entries = {"left over"};
-  EXPECT_FALSE(LoadCountryList(list_).Opened);
+  EXPECT_FALSE(Load().Opened);
+  EXPECT_EQ(list_.Count(), 0);
+  files_.Heal();
+
+  memory_ = testing::MemoryFileSystem();
+  memory_.MakeFolder("country.lst");
+  list_.Entries = {"left over"};
+  EXPECT_FALSE(Load().Opened);
   EXPECT_EQ(list_.Count(), 0);
 }
 
 TEST_F(CountryListTest, TheFileIsFoundInAnyCase) {
   Write("COUNTRY.LST", "Belgium ON\n");
-  EXPECT_TRUE(LoadCountryList(list_).Opened);
+  EXPECT_TRUE(Load().Opened);
   EXPECT_EQ(list_.Entries, std::vector<std::string>{"Belgium ON"});
 }
 

@@ -49,20 +49,19 @@ char At(const std::string& s, size_t one_based) {
 }
 }  // namespace
 
+// Both are called once per record when an index is built: each fills a
+// text of its final length in place.
 std::string LogDateTimeKey(const LogRecord& r) {
-  std::string key;
-  key.reserve(kLogDateTimeKeyLength);
-  for (size_t pos : {7, 8, 1, 2, 4, 5}) key += At(r.DATE, pos);
-  for (size_t pos = 1; pos <= 5; ++pos) key += At(r.TIME, pos);
+  static constexpr size_t kDatePositions[] = {7, 8, 1, 2, 4, 5};
+  std::string key(kLogDateTimeKeyLength, ' ');
+  for (size_t i = 0; i < 6; ++i) key[i] = At(r.DATE, kDatePositions[i]);
+  for (size_t i = 0; i < 5; ++i) key[6 + i] = At(r.TIME, i + 1);
   return key;
 }
 
 std::string LogCallsignKey(const LogRecord& r) {
-  std::string key;
-  key.reserve(kLogCallsignKeyLength);
-  for (size_t pos = 1; pos <= kLogCallsignKeyLength; ++pos) {
-    key += platform::UpperCaseCp437(At(r.CALLSIGN, pos));
-  }
+  std::string key(kLogCallsignKeyLength, ' ');
+  for (size_t i = 0; i < key.size(); ++i) key[i] = platform::UpperCaseCp437(At(r.CALLSIGN, i + 1));
   return key;
 }
 

@@ -62,8 +62,8 @@ TEST_F(RadiogramFormTest, ShowsTheFrameAndTheRecordWithoutEditing) {
   EXPECT_EQ(st_.word_count, 4);
   EXPECT_EQ(con_.Text(22, 6, 6), "\xC8");
   EXPECT_EQ(con_.Text(22, 74, 74), "\xBC");
-  EXPECT_EQ(con_.AttrAt(8, 5), forms::ColourPair(4, 7).Attr());   // a field
-  EXPECT_EQ(con_.AttrAt(7, 3), forms::ColourPair(14, 1).Attr());  // the frame's text
+  EXPECT_EQ(con_.AttrAt(8, 5), (forms::ColourPair{4, 7}.Attr()));   // a field
+  EXPECT_EQ(con_.AttrAt(7, 3), (forms::ColourPair{14, 1}.Attr()));  // the frame's text
   EXPECT_EQ(kit_.GetCount(), 0);
   EXPECT_TRUE(kit_.HasKeyHandler(scan::kF10));
 }

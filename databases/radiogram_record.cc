@@ -1,7 +1,9 @@
 #include "databases/radiogram_record.h"
 
 #include "databases/station_databases.h"
+#include "platform/dbase/workspace.h"
 #include "platform/dos_path.h"
+#include "platform/forms/form_kit.h"
 
 namespace zol::databases {
 
@@ -85,7 +87,8 @@ bool OpenRadiogramFile(dbase::Workspace& ws, RadiogramState& state, std::string&
   state.area = kRadiogramArea;
   if (!ws.Select(kRadiogramArea)) return false;
   const std::string name = RadiogramFileName(nts_file);
-  if (!platform::DosFileExists(name) && !CreateRadiogramFile(ws, nts_file, screen)) return false;
+  if (!platform::DosFileExists(ws.Files(), name) && !CreateRadiogramFile(ws, nts_file, screen))
+    return false;
   if (!ws.USE(name, RadiogramRecordVar(state.rec))) return false;
   if (ws.RecCount() == 0 && !(ws.ClearRecord() && ws.Append())) return false;
   state.add = false;

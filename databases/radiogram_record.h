@@ -13,9 +13,14 @@
 
 #include "platform/dbase/dbf_format.h"
 #include "platform/dbase/record_var.h"
-#include "platform/dbase/workspace.h"
-#include "platform/forms/form_kit.h"
 #include "platform/screen.h"
+
+namespace zol::dbase {
+class Workspace;
+}  // namespace zol::dbase
+namespace zol::forms {
+class FormKit;
+}  // namespace zol::forms
 
 namespace zol::databases {
 

@@ -5,6 +5,8 @@
 #include "databases/station_databases.h"
 #include "fakes/dbase_test_util.h"
 #include "fakes/fake_console.h"
+#include "platform/dbase/workspace.h"
+#include "platform/forms/form_kit.h"
 
 namespace zol::databases {
 namespace {

@@ -57,9 +57,8 @@ class RadiogramCommands final : public RecordViewer {
 
   void Write() {
     if (!NeedRecord()) return;
-    std::string error;
-    if (WriteRadiogram(st_.rec, st_.word_count, &error)) return;
-    TellAndWait(kit_, error + ".");
+    if (WriteRadiogram(ws_.Files(), st_.rec, st_.word_count).Ok()) return;
+    TellAndWait(kit_, "Cannot write " + RadiogramTextFileName(st_.rec) + ".");
   }
 
   RadiogramState& st_;

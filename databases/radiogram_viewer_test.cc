@@ -7,6 +7,7 @@
 #include "databases/station_databases.h"
 #include "fakes/dbase_test_util.h"
 #include "fakes/fake_console.h"
+#include "fakes/real_files.h"
 
 namespace zol::databases {
 namespace {
@@ -100,6 +101,24 @@ TEST_F(RadiogramViewerTest, SearchThatFindsNothingGoesBack) {
   EXPECT_EQ(message.substr(0, 33), "99   not found.  Press any key...");
   EXPECT_EQ(ws_->RecNo(), 2);
   EXPECT_EQ(st_.search_key, "99  ");  // offered again next time
+}
+
+TEST_F(RadiogramViewerTest, WriteMakesTheTextFileOrSaysWhyNot) {
+  Run({"wq"});  // record 1, number "7"
+  const std::string text = testing::FileText("MSG7").value_or("(none)");
+  EXPECT_EQ(text.substr(0, 5), "7    ");
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+
+  // A folder in the way: the viewer tells, the folder stays, the viewer goes on.
+  std::filesystem::create_directory("MSG12");
+  std::string notice;
+  on_chunk_ = [&](size_t i) {
+    if (i == 1) notice = con_.screen.RowText(25);
+  };
+  Run({"nw", " ", "q"});
+  EXPECT_EQ(notice.substr(0, 35), "Cannot write MSG12.  Press any key.");
+  EXPECT_TRUE(std::filesystem::is_directory("MSG12"));
+  EXPECT_EQ(ws_->RecNo(), 2);
 }
 
 TEST_F(RadiogramViewerTest, MarkRecallAndPack) {

@@ -1,7 +1,6 @@
 #include "databases/radiogram_writer.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace zol::databases {
 
@@ -63,18 +62,11 @@ std::string RadiogramTextFileName(const RadiogramRecord& r) {
   return name;
 }
 
-bool WriteRadiogram(const RadiogramRecord& r, uint16_t words, std::string* error) {
-  const std::string name = RadiogramTextFileName(r);
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (out) {
-    for (const std::string& line : RadiogramLines(r, words)) out << line << "\r\n";
-    out.close();
-  }
-  if (!out) {
-    if (error) *error = "Cannot write " + name;
-    return false;
-  }
-  return true;
+platform::Status WriteRadiogram(platform::FileSystem& files, const RadiogramRecord& r,
+                                uint16_t words) {
+  std::string text;
+  for (const std::string& line : RadiogramLines(r, words)) text += line + "\r\n";
+  return platform::ReplaceWholeFile(files, RadiogramTextFileName(r), text);
 }
 
 }  // namespace zol::databases

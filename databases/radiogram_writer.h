@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "databases/radiogram_record.h"
+#include "platform/file_system.h"
 
 namespace zol::databases {
 
@@ -16,8 +17,9 @@ std::vector<std::string> RadiogramLines(const RadiogramRecord& rec, uint16_t wor
 // "MSG" followed by the digits of MSG_NBR (blank number: "MSG"). Only digits
 // are taken, so the name never leaves the current folder.
 std::string RadiogramTextFileName(const RadiogramRecord& rec);
-// Writes the text file, replacing one of the same name. False (with `error`
-// telling why) when it could not be written completely.
-bool WriteRadiogram(const RadiogramRecord& rec, uint16_t words, std::string* error);
+// Writes the text file, replacing one of the same name whole or not at all
+// (platform::ReplaceWholeFile): a failure leaves the old file as it was.
+platform::Status WriteRadiogram(platform::FileSystem& fs, const RadiogramRecord& rec,
+                                uint16_t words);
 
 }  // namespace zol::databases

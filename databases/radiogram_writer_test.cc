@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "fakes/dbase_test_util.h"
-#include "fakes/temp_folder.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/memory_file_system.h"
 
 namespace zol::databases {
 namespace {
@@ -38,12 +36,13 @@ RadiogramRecord Sample() {
   return r;
 }
 
-class RadiogramWriterTest : public zol::testing::InTempFolderTest {};
+class RadiogramWriterTest : public ::testing::Test {
+ protected:
+  zol::testing::MemoryFileSystem files_;
+};
 
 TEST_F(RadiogramWriterTest, WritesTheNtsLayoutWithCrLf) {
-  ASSERT_TRUE(WriteRadiogram(Sample(), 3, nullptr));
-  std::ifstream in("MSG12", std::ios::binary);
-  const std::string got{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_TRUE(WriteRadiogram(files_, Sample(), 3).Ok());
   const std::string expected =
       "12   R HXA 30    W1AW         3 NEWINGTON CT    1432 DEC 20\r\n"
       "\r\n"
@@ -58,13 +57,14 @@ TEST_F(RadiogramWriterTest, WritesTheNtsLayoutWithCrLf) {
       "MARY\r\n"
       "BOX 7\r\n"
       "\r\n";
-  EXPECT_EQ(got, expected);
+  EXPECT_EQ(files_.Text("MSG12"), expected);
 
-  // An existing file is replaced.
+  // An existing file is replaced, and nothing else is left.
   RadiogramRecord shorter;
   shorter.MSG_NBR = "12  ";
-  ASSERT_TRUE(WriteRadiogram(shorter, 0, nullptr));
-  EXPECT_EQ(std::filesystem::file_size("MSG12"), 91u);  // 8 lines, 75 characters
+  ASSERT_TRUE(WriteRadiogram(files_, shorter, 0).Ok());
+  EXPECT_EQ(files_.Get("MSG12")->size(), 91u);  // 8 lines, 75 characters
+  EXPECT_EQ(files_.Paths(), std::vector<std::string>{"MSG12"});
 }
 
 TEST(RadiogramPreambleTest, HandlingAndExtensionOnlyWhenGiven) {
@@ -122,13 +122,22 @@ TEST(RadiogramPreambleTest, FileNameTakesOnlyTheDigits) {
   }
 }
 
-TEST_F(RadiogramWriterTest, AFileThatCannotBeWrittenIsTold) {
-  std::filesystem::create_directory("MSG5");
+TEST_F(RadiogramWriterTest, AFailedWriteLeavesTheOldFileWhole) {
+  using Fault = zol::testing::FaultyFileSystem::Fault;
+  files_.PutText("MSG12", "the radiogram written before\r\n");
+  zol::testing::FaultyFileSystem faulty(files_);
+  for (const Fault f : {Fault::kDiskFull, Fault::kShortWrite, Fault::kWriteError}) {
+    faulty.Heal();
+    faulty.Arm(f);
+    EXPECT_FALSE(WriteRadiogram(faulty, Sample(), 3).Ok());
+    EXPECT_EQ(files_.Text("MSG12"), "the radiogram written before\r\n");
+    EXPECT_EQ(files_.Paths(), std::vector<std::string>{"MSG12"});
+  }
+  // A folder of that name is not written over.
+  files_.MakeFolder("MSG5");
   RadiogramRecord r;
   r.MSG_NBR = "5   ";
-  std::string error;
-  EXPECT_FALSE(WriteRadiogram(r, 0, &error));
-  EXPECT_EQ(error, "Cannot write MSG5");
+  EXPECT_EQ(WriteRadiogram(files_, r, 0).Code(), EISDIR);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "databases/station_databases.h"
 
+#include "platform/dbase/workspace.h"
 #include "platform/dos_path.h"
 
 namespace zol::databases {
@@ -48,20 +49,21 @@ bool OpenStationDatabases(dbase::Workspace& ws, StationDatabases& db,
 
   if (!ws.Select(kLogbookArea)) return false;
   const std::string log_name = db.log_base + ".DBF";
-  if (platform::DosFileExists(log_name)) {
+  if (platform::DosFileExists(ws.Files(), log_name)) {
     if (!ws.USE(log_name, LogRecordVar(db.log))) return false;
   } else if (!CreateLogbook(ws, db)) {
     return false;
   }
   // Only the date/time index is looked for: with it present the callsign
   // index must be there too, and opening it reports when it is not.
-  if (!platform::DosFileExists(db.log_base + ".DTM") && !BuildLogIndexes(ws, db, screen)) {
+  if (!platform::DosFileExists(ws.Files(), db.log_base + ".DTM") &&
+      !BuildLogIndexes(ws, db, screen)) {
     return false;
   }
   if (!ws.Select(kLogbookArea) || !OpenLogIndexes(ws, db)) return false;
 
   if (!ws.Select(kCallListArea)) return false;
-  if (platform::DosFileExists(kCallListFile)) {
+  if (platform::DosFileExists(ws.Files(), kCallListFile)) {
     return ws.USE(kCallListFile, CallListRecordVar(db.calls));
   }
   return CreateCallList(ws, db);

@@ -11,12 +11,16 @@
 // only matter with halt-on-error off. Main loop's thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "databases/log_record.h"
-#include "platform/dbase/workspace.h"
 #include "platform/screen.h"
+
+namespace zol::dbase {
+class Workspace;
+}  // namespace zol::dbase
 
 namespace zol::databases {
 
@@ -65,8 +69,8 @@ bool BuildLogIndexes(dbase::Workspace& ws, StationDatabases& db, platform::TextS
 // first record in date/time order.
 bool OpenLogIndexes(dbase::Workspace& ws, StationDatabases& db);
 
-// The key makers handed to the kit; they read db.log.
-dbase::KeyMaker DateTimeKeyMaker(StationDatabases& db);
-dbase::KeyMaker CallsignKeyMaker(StationDatabases& db);
+// The key makers handed to the kit (dbase::KeyMaker); they read db.log.
+std::function<std::string()> DateTimeKeyMaker(StationDatabases& db);
+std::function<std::string()> CallsignKeyMaker(StationDatabases& db);
 
 }  // namespace zol::databases

@@ -3,8 +3,8 @@
 // that writing them and reading them back gives the same buffers.
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "terminal/tools/message_buffers.h"
 
@@ -15,15 +15,13 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  const zol::terminal::MessageTexts texts = zol::terminal::ParseMessageText(in);
+  const zol::terminal::MessageTexts texts =
+      zol::terminal::ParseMessageText(std::string_view(reinterpret_cast<const char*>(data), size));
   for (const std::string& t : texts) {
     Check(t.size() <= zol::terminal::kMessageMax);
     Check(t.find_first_of(std::string("\r\n\x1A", 3)) == std::string::npos);
   }
-  std::ostringstream out;
-  Check(zol::terminal::WriteMessageText(out, texts));
-  std::istringstream back(out.str());
-  Check(zol::terminal::ParseMessageText(back) == texts);
+  const std::string out = zol::terminal::FormatMessageText(texts);
+  Check(zol::terminal::ParseMessageText(out) == texts);
   return 0;
 }

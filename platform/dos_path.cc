@@ -44,22 +44,12 @@ bool DosFileExists(FileSystem& files, std::string_view dos_name) {
   return files.Exists(ResolveDosName(files, dos_name));
 }
 
-fs::path ResolveDosName(std::string_view dos_name) {
-  PosixFileSystem files;
-  return ResolveDosName(files, dos_name);
-}
-
-bool DosFileExists(std::string_view dos_name) {
-  PosixFileSystem files;
-  return DosFileExists(files, dos_name);
-}
-
-fs::path FindDataFile(std::string_view dos_name, const std::vector<fs::path>& dirs) {
-  if (DosFileExists(dos_name)) return ResolveDosName(dos_name);
-  std::error_code ec;
+fs::path FindDataFile(FileSystem& files, std::string_view dos_name,
+                      const std::vector<fs::path>& dirs) {
+  if (DosFileExists(files, dos_name)) return ResolveDosName(files, dos_name);
   for (const fs::path& dir : dirs) {
-    const fs::path p = ResolveDosName((dir / std::string(dos_name)).string());
-    if (fs::is_regular_file(p, ec)) return p;
+    const fs::path p = ResolveDosName(files, (dir / std::string(dos_name)).string());
+    if (files.Exists(p)) return p;
   }
   return {};
 }

@@ -24,14 +24,10 @@ std::filesystem::path ResolveDosName(FileSystem& fs, std::string_view dos_name);
 // file-exists test).
 bool DosFileExists(FileSystem& fs, std::string_view dos_name);
 
-// The same on the real files, for callers not yet given a file service.
-std::filesystem::path ResolveDosName(std::string_view dos_name);
-bool DosFileExists(std::string_view dos_name);
-
 // A data file that a station may keep for itself (ZOL.IMG, country.lst):
 // the file of that DOS name in the current folder, else the first in `dirs`
 // (the installed data), else an empty path.
-std::filesystem::path FindDataFile(std::string_view dos_name,
+std::filesystem::path FindDataFile(FileSystem& fs, std::string_view dos_name,
                                    const std::vector<std::filesystem::path>& dirs);
 
 // The folders FindDataFile looks in, in its order, for messages: the

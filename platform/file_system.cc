@@ -1,5 +1,8 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace zol::platform {
 namespace fs = std::filesystem;
 namespace {
@@ -8,24 +11,28 @@ constexpr size_t kReadBlock = 64 * 1024;
 
 }  // namespace
 
-Result<std::string> ReadWholeFile(FileSystem& fs, const fs::path& path) {
+Result<std::string> ReadFileStart(FileSystem& fs, const fs::path& path, size_t max_bytes) {
   Result<std::unique_ptr<File>> opened = fs.Open(path, OpenMode::kRead);
   if (!opened.Ok()) return opened.GetStatus();
   File& file = **opened;
   std::string bytes;
   // Read to the end rather than to a size taken first: a file that grows
   // meanwhile is read as far as it went.
-  while (true) {
+  while (bytes.size() < max_bytes) {
     const size_t have = bytes.size();
-    bytes.resize(have + kReadBlock);
-    const Result<size_t> got =
-        file.ReadAt(static_cast<int64_t>(have), bytes.data() + have, kReadBlock);
+    const size_t want = std::min(kReadBlock, max_bytes - have);
+    bytes.resize(have + want);
+    const Result<size_t> got = file.ReadAt(static_cast<int64_t>(have), bytes.data() + have, want);
     if (!got.Ok()) return got.GetStatus();
     bytes.resize(have + *got);
-    if (*got < kReadBlock) break;
+    if (*got < want) break;
   }
   if (Status closed = file.Close(); !closed.Ok()) return closed;
   return bytes;
+}
+
+Result<std::string> ReadWholeFile(FileSystem& fs, const fs::path& path) {
+  return ReadFileStart(fs, path, std::numeric_limits<size_t>::max());
 }
 
 Status ReplaceWholeFile(FileSystem& fs, const fs::path& path, std::string_view bytes) {

@@ -95,6 +95,15 @@ class FileSystem {
 
 // The whole content of a regular file.
 Result<std::string> ReadWholeFile(FileSystem& fs, const std::filesystem::path& path);
+// The first `max_bytes` bytes of a regular file (all of it when it is
+// shorter): for text files of which only the beginning counts, so that a
+// huge file given by mistake costs no more memory than that.
+Result<std::string> ReadFileStart(FileSystem& fs, const std::filesystem::path& path,
+                                  size_t max_bytes);
+
+// What the text files of a few lines (ZOL.CFG, a message file, country.lst)
+// are read up to: far more than any of them holds.
+inline constexpr size_t kTextFileReadLimit = 1 << 20;
 
 // Makes `bytes` the whole content of the file at `path` (through a symbolic
 // link, the file it leads to), so that a crash or power loss at any moment

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/pseudo_terminal.h"
+#include "fakes/pseudo_terminal.h"
 
 namespace zol::platform {
 namespace {
@@ -117,7 +117,7 @@ class TermiosSerialPortTest : public ::testing::Test {
     return t;
   }
 
-  PseudoTerminal pty_;
+  testing::PseudoTerminal pty_;
   std::string dir_;
   SerialDevicePaths paths_;
   termios original_{};
@@ -436,7 +436,7 @@ TEST_F(TermiosSerialPortTest, ALostDeviceIsGivenUpAndTheSamePathOpensAgain) {
   EXPECT_FALSE(port.Reopen());
 
   // Plugged in again: a new device behind the same link.
-  PseudoTerminal again;
+  testing::PseudoTerminal again;
   ASSERT_TRUE(again.Open());
   fs::create_symlink(again.SlavePath(), link);
   ASSERT_TRUE(port.Reopen()) << port.OpenFailureReason();

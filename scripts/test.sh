@@ -20,11 +20,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
-echo "== build and test under ASan and UBSan"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOL_SANITIZE=ON -DZOL_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
+# Built with clang, so that every run also checks that the tree builds with
+# the second compiler (the normal build above uses the system's gcc).
+echo "== build with clang and test under ASan and UBSan"
+CC=clang CXX=clang++ cmake -S . -B build-asan-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DZOL_SANITIZE=ON -DZOL_BENCH=OFF >/dev/null
+cmake --build build-asan-clang -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+  ctest --test-dir build-asan-clang --output-on-failure -j "$jobs" --timeout 600
 
 # The code that runs on two threads: the receive ring from both sides and
 # the serial port's receive thread.

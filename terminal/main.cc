@@ -137,11 +137,10 @@ int Run(int argc, char** argv) {
   waiter.SetSerialPort(&serial);
 
   ProgramHalt halt(*session, serial);
-  platform::PosixFileSystem db_files;
-  dbase::Workspace db(db_files, clock, halt);
+  platform::PosixFileSystem files;
+  dbase::Workspace db(files, clock, halt);
 
-  terminal::Zol z(console, serial);
-  z.db = &db;
+  terminal::Zol z(console, serial, files, db);
   z.data_dirs = config::ImageSearchDirs();
 
   int code = 0;

@@ -8,6 +8,7 @@
 #include "config/image_file.h"
 #include "databases/database_screen.h"
 #include "databases/radiogram_record.h"
+#include "platform/dbase/workspace.h"
 #include "platform/dos_path.h"
 #include "platform/forms/messages.h"
 #include "terminal/core/regions.h"
@@ -62,7 +63,9 @@ void WriteBanner(Zol& z) {
 
 bool LoadConfig(Zol& z) {
   z.cfg = config::StationConfig{};
-  config::ReadConfigFile(z.cfg, config::kConfigFileName);
+  // No ZOL.CFG (or none that can be read) leaves every setting at its
+  // default, which the clamping below then keeps.
+  config::ReadConfigFile(z.files, z.cfg, config::kConfigFileName).IgnoreError();
   const std::vector<std::string> notes = config::ClampConfig(z.cfg);
   if (!notes.empty()) {
     for (const std::string& n : notes) z.screen.WriteLn("ZOL.CFG: " + n);
@@ -77,8 +80,8 @@ bool LoadConfig(Zol& z) {
     for (std::string& m : z.messages) m.clear();
   }
 
-  const std::filesystem::path image = config::FindImageFile(z.data_dirs);
-  if (image.empty() || !config::LoadImageFile(z.images, image)) {
+  const std::filesystem::path image = config::FindImageFile(z.files, z.data_dirs);
+  if (image.empty() || !config::LoadImageFile(z.files, z.images, image).Ok()) {
     z.screen.TextColor(15);
     z.screen.TextBackground(0);
     z.screen.ClrScr();
@@ -96,7 +99,7 @@ bool LoadConfig(Zol& z) {
 }
 
 void ShowDatabaseNotices(Zol& z) {
-  const std::vector<std::string> notices = z.db->TakeNotices();
+  const std::vector<std::string> notices = z.db.TakeNotices();
   if (notices.empty()) return;
   for (const std::string& n : notices) z.screen.WriteLn(n);
   forms::MessageAndWait(z.console, kNoticesGoOn);
@@ -134,18 +137,17 @@ std::optional<int> StartUp(Zol& z) {
     if (!why.empty()) z.exit_messages.push_back(why);
     return 0;
   }
-  if (z.db != nullptr) {
-    // The database tools' forms: Esc ends an editing pass, in their colours.
-    z.kit.SetEscapeEndsRead(true);
-    databases::SetDatabaseColours(z.kit);
-    databases::OpenStationDatabases(*z.db, z.station, z.cfg.LogPathFile, z.screen);
-    databases::OpenRadiogramFile(*z.db, z.radiograms, z.cfg.NtsDatabaseFile, z.screen, z.kit);
-    ShowDatabaseNotices(z);
-  }
+  // The database tools' forms: Esc ends an editing pass, in their colours.
+  z.kit.SetEscapeEndsRead(true);
+  databases::SetDatabaseColours(z.kit);
+  databases::OpenStationDatabases(z.db, z.station, z.cfg.LogPathFile, z.screen);
+  databases::OpenRadiogramFile(z.db, z.radiograms, z.cfg.NtsDatabaseFile, z.screen, z.kit);
+  ShowDatabaseNotices(z);
   // The station's own country.lst, else the installed one. None leaves the
   // list empty; F9 then shows an empty window.
-  databases::LoadCountryList(platform::FindDataFile(databases::kCountryListFile, z.data_dirs),
-                             z.countries);
+  static_cast<void>(databases::LoadCountryList(
+      z.files, platform::FindDataFile(z.files, databases::kCountryListFile, z.data_dirs),
+      z.countries));
   ResetScreen(z);
   return std::nullopt;
 }
@@ -187,7 +189,7 @@ void MainLoop(Zol& z) {
 }
 
 int ShutDown(Zol& z) {
-  if (z.db != nullptr) z.db->CloseAll();
+  z.db.CloseAll();
   if (z.time_zone_applied) {
     RemoveTimeZone(z);
     z.time_zone_applied = false;

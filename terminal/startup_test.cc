@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "config/config_file.h"
 #include "databases/station_databases.h"
@@ -11,24 +10,27 @@
 #include "fakes/fake_keyboard.h"
 #include "fakes/fake_serial_port.h"
 #include "fakes/fake_tnc.h"
+#include "fakes/memory_file_system.h"
 #include "fakes/null_display.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "platform/console.h"
+#include "platform/dbase/workspace.h"
 #include "platform/file_system.h"
 
 namespace zol::terminal {
 namespace {
 namespace fs = std::filesystem;
 
-// A Zol over fakes, run in an empty temporary folder.
+// A Zol over fakes and files in memory, run in an empty temporary folder
+// (which nothing should touch).
 class StartUpTest : public testing::InTempFolderTest {
  protected:
-  void WriteImage() {
-    std::ofstream out("ZOL.IMG", std::ios::binary);
-    const std::string page(4000, ' ');
-    for (int i = 0; i < 4; ++i) out << page;
+  void SetUp() override {
+    InTempFolderTest::SetUp();
+    db.SetSyncWrites(false);
   }
+  void WriteImage() { files.PutText("ZOL.IMG", std::string(4 * 4000, ' ')); }
 
   testing::FakeClock clock{{2026, 12, 20, 21, 30, 0, 0}};
   testing::FakeKeyboard keys;
@@ -36,7 +38,10 @@ class StartUpTest : public testing::InTempFolderTest {
   platform::TextScreen screen;
   testing::NullDisplay display;
   platform::Console console{screen, display, keys, clock};
-  Zol z{console, serial};
+  testing::MemoryFileSystem files;
+  testing::ThrowingHalt halt;
+  dbase::Workspace db{files, clock, halt};
+  Zol z{console, serial, files, db};
 };
 
 TEST_F(StartUpTest, WithoutTheImageFileItShowsWhyForFiveSecondsAndEndsWithZero) {
@@ -75,7 +80,7 @@ TEST_F(StartUpTest, MissingPortRestoresTheScreenAndTheClockAndSaysWhy) {
   WriteImage();
   config::StationConfig cfg;
   cfg.TimeZone = 5;
-  ASSERT_TRUE(config::WriteConfigText(cfg, "ZOL.CFG"));
+  ASSERT_TRUE(config::WriteConfigText(files, cfg, "ZOL.CFG").Ok());
   z.data_dirs.clear();
   serial.refuse_open = true;
   serial.failure_reason = "No such device: /dev/ttyS0.";
@@ -97,9 +102,9 @@ TEST_F(StartUpTest, MissingPortRestoresTheScreenAndTheClockAndSaysWhy) {
 
 TEST_F(StartUpTest, ACompleteStartUpReadsTheStationsCountryListElseTheInstalledOne) {
   WriteImage();
-  ASSERT_TRUE(config::WriteConfigText(config::StationConfig{}, "ZOL.CFG"));
+  ASSERT_TRUE(config::WriteConfigText(files, config::StationConfig{}, "ZOL.CFG").Ok());
   const fs::path data = dir_ / "data";
-  fs::create_directory(data);
+  files.MakeFolder(data);
   z.data_dirs = {dir_ / "empty", data};
   struct Case {
     const char* station_file;  // the station's own, or none
@@ -112,32 +117,32 @@ TEST_F(StartUpTest, ACompleteStartUpReadsTheStationsCountryListElseTheInstalledO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries.size());
-    fs::remove("country.lst");
-    fs::remove(data / "COUNTRY.LST");
-    if (c.station_file) std::ofstream("country.lst", std::ios::binary) << c.station_file;
+    files.Remove("country.lst").IgnoreError();
+    files.Remove(data / "COUNTRY.LST").IgnoreError();
+    if (c.station_file) files.PutText("country.lst", c.station_file);
     // Any case, as DOS names are found.
-    if (c.data_file) std::ofstream(data / "COUNTRY.LST", std::ios::binary) << c.data_file;
+    if (c.data_file) files.PutText(data / "COUNTRY.LST", c.data_file);
     testing::FakeTnc tnc{serial, clock};
     ASSERT_FALSE(StartUp(z).has_value());
     EXPECT_EQ(z.countries.Entries, c.entries);
     ShutDown(z);
   }
+  // The station's databases were made beside ZOL.CFG, and nothing was
+  // written to the real folder.
+  EXPECT_TRUE(files.Exists("ZUDADA.DBF"));
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 // A logbook that a crash cut off in a change opens, and the operator is
 // told once, with a key to go on.
 TEST_F(StartUpTest, ACutLogbookIsToldOnceAtStartUp) {
-  platform::PosixFileSystem files;
-  testing::ThrowingHalt halt;
-  dbase::Workspace ws(files, clock, halt);
-  ws.SetSyncWrites(false);
-  z.db = &ws;
+  dbase::Workspace& ws = db;
   ASSERT_TRUE(databases::OpenStationDatabases(ws, z.station, "ZUDADA", screen));
   ws.CloseAll();
-  auto cut = [] {
-    std::fstream f("ZUDADA.DBF", std::ios::binary | std::ios::in | std::ios::out);
-    f.seekp(4);
-    f.put(2);  // two records counted, one held
+  auto cut = [this] {
+    testing::MemoryFileSystem::Bytes bytes = *files.Get("ZUDADA.DBF");
+    bytes[4] = 2;  // two records counted, one held
+    files.Put("ZUDADA.DBF", bytes);
   };
   cut();
   struct Opening {
@@ -169,7 +174,6 @@ TEST_F(StartUpTest, ACutLogbookIsToldOnceAtStartUp) {
     }
     EXPECT_EQ(keys.Pending(), o.keys_left);
   }
-  z.db = nullptr;
 }
 
 }  // namespace

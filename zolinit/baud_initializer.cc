@@ -106,7 +106,7 @@ std::string BuildAbaudCommand(int baud) {
 InitOutcome RunBaudInitializer(Zolinit& z) {
   // 1-2: the configuration. Only Transmit port and Interface baud rate are used.
   config::StationConfig cfg;
-  if (!config::ReadConfigFile(cfg, z.config_name)) {
+  if (!config::ReadConfigFile(z.files, cfg, z.config_name).Ok()) {
     if (z.baud_override == 0) {
       WriteLine(z, "Cannot find ZOL.CFG file...please put in current directory.");
       WriteLine(z, "ZOL.CFG must be edited to select proper COM port and baud rate.");

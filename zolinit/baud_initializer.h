@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/line_console.h"
 #include "platform/serial_port.h"
 
@@ -55,6 +56,7 @@ struct Zolinit {
   platform::LineConsole& console;
   platform::SerialPort& serial;
   platform::Clock& clock;
+  platform::FileSystem& files;
   std::string config_name = "ZOL.CFG";  // a DOS name, looked up as DOS names are
   int watch_limit_ms = kWatchLimitMs;
   // The speed from the command line (--baud), used in place of ZOL.CFG's; 0

@@ -1,4 +1,4 @@
-// The ZOLINIT dialogue on fakes: a temporary folder for ZOL.CFG, a line
+// The ZOLINIT dialogue on fakes: ZOL.CFG in files in memory, a line
 // console and serial port over one fake clock, and a fake TNC that sends its
 // power-on text at a fake time and answers "*" and each command line.
 #include "zolinit/baud_initializer.h"
@@ -14,7 +14,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_line_console.h"
 #include "fakes/fake_serial_port.h"
-#include "fakes/temp_folder.h"
+#include "fakes/memory_file_system.h"
 #include "platform/key_input.h"
 
 namespace zol::zolinit {
@@ -23,6 +23,7 @@ namespace {
 using testing::FakeClock;
 using testing::FakeLineConsole;
 using testing::FakeSerialPort;
+using testing::MemoryFileSystem;
 
 constexpr std::string_view kPowerOnText =
     "\r\nTNC MULTIMODE CONTROLLER\r\nPLEASE PRESS * TO SET THE BAUD RATE\r\n";
@@ -50,8 +51,7 @@ std::string Attempting(int port, int baud) {
 class BaudInitializerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::MakeTempFolder("zolinit");
-    z.config_name = (dir_ / "ZOL.CFG").string();
+    z.config_name = "ZOL.CFG";
     // The fake TNC: the sign-on after "*", a reply and the prompt after each line.
     port.responder = [this](uint8_t b) {
       sent_at.push_back(clock.MonotonicMs());
@@ -59,24 +59,22 @@ class BaudInitializerTest : public ::testing::Test {
       if (b == '\r') port.Receive(kReply);
     };
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   void WriteConfig(int transmit_port = 1, int baud = 9600) {
     config::StationConfig cfg;
     cfg.TransmitPort = static_cast<int16_t>(transmit_port);
     cfg.InterfaceBaudRate = static_cast<int16_t>(baud);
-    ASSERT_TRUE(config::WriteConfigText(cfg, dir_ / "ZOL.CFG"));
+    ASSERT_TRUE(config::WriteConfigText(files, cfg, "ZOL.CFG").Ok());
   }
   // The TNC sends `text` at `at_ms` (after the operator switched it on).
   void TncSendsAt(int64_t at_ms, std::string_view text) {
     clock.At(at_ms, [this, text] { port.Receive(text); });
   }
 
-  std::filesystem::path dir_;
+  MemoryFileSystem files;
   FakeClock clock;
   FakeLineConsole console{clock};
   FakeSerialPort port;
-  Zolinit z{console, port, clock};
+  Zolinit z{console, port, clock, files};
   std::vector<int64_t> sent_at;
 };
 

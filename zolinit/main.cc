@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/command_line.h"
+#include "platform/file_system.h"
 #include "platform/terminal_line_console.h"
 #include "platform/termios_serial_port.h"
 #include "zolinit/baud_initializer.h"
@@ -90,7 +91,8 @@ int Run(int argc, char** argv) {
   }
   platform::TermiosSerialPort serial(platform::PortPaths(cmd.line));
   console->SetSerialPort(&serial);
-  zolinit::Zolinit z{*console, serial, clock};
+  platform::PosixFileSystem files;
+  zolinit::Zolinit z{*console, serial, clock, files};
   z.baud_override = baud;
   zolinit::RunBaudInitializer(z);
   serial.ClosePort();

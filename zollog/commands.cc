@@ -138,7 +138,8 @@ struct Station {
 
 Station LoadStation(Environment& env) {
   Station s;
-  config::ReadConfigFile(s.cfg, config::kConfigFileName);
+  // No ZOL.CFG: the settings' defaults, as ZOL itself takes them.
+  config::ReadConfigFile(env.files, s.cfg, config::kConfigFileName).IgnoreError();
   for (const std::string& note : config::ClampConfig(s.cfg)) {
     env.err << kProgram << ": ZOL.CFG: " << note << "\n";
   }

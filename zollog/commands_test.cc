@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -15,10 +14,12 @@
 #include "config/config_file.h"
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "platform/command_line.h"
 #include "platform/dbase/workspace.h"
+#include "platform/file_system.h"
 #include "platform/screen.h"
 #include "platform/station_lock.h"
 #include "zollog/logbook_snapshot.h"
@@ -31,14 +32,9 @@ namespace fs = std::filesystem;
 // 2026-12-20 12:00:00 UTC.
 constexpr int64_t kNow = 1797768000;
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string ReadBytes(const fs::path& p) { return zol::testing::FileText(p).value_or(""); }
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
+void WriteBytes(const fs::path& p, const std::string& bytes) { zol::testing::PutFile(p, bytes); }
 
 fs::path TestData(const char* name) { return fs::path(ZOLLOG_TESTDATA) / name; }
 
@@ -284,7 +280,8 @@ TEST_F(ZollogTest, TheLogbookIsTheOneZolCfgNames) {
   const fs::path a = Station("a");
   config::StationConfig cfg;
   cfg.LogPathFile = "MYLOG";
-  ASSERT_TRUE(config::WriteConfigText(cfg, a / "ZOL.CFG"));
+  platform::PosixFileSystem real_files;
+  ASSERT_TRUE(config::WriteConfigText(real_files, cfg, a / "ZOL.CFG").Ok());
   const Outcome o = In(a, {"import", TestData("fixture.adi").string(), "--stored-utc"});
   EXPECT_NE(o.out.find("MYLOG.DBF: 17 contacts added"), std::string::npos) << o.out;
   for (const char* f : {"MYLOG.DBF", "MYLOG.DTM", "MYLOG.CLL"}) EXPECT_TRUE(fs::exists(a / f)) << f;
@@ -327,7 +324,8 @@ TEST_F(ZollogTest, WithoutATimeOptionTheUserIsToldWhichFits) {
   const fs::path a = FixtureStation();
   config::StationConfig cfg;
   cfg.TimeZone = 2;
-  ASSERT_TRUE(config::WriteConfigText(cfg, a / "ZOL.CFG"));
+  platform::PosixFileSystem real_files;
+  ASSERT_TRUE(config::WriteConfigText(real_files, cfg, a / "ZOL.CFG").Ok());
   setenv("TZ", "Europe/Oslo", 1);
   for (const char* command : {"export", "import"}) {
     std::vector<std::string> args = {command};

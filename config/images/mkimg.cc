@@ -13,9 +13,7 @@
 // comment. The output is written only when every input is sound.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -35,9 +34,11 @@ bool Fail(const std::string& where, const std::string& what) {
 }
 
 std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  zol::platform::PosixFileSystem files;
+  const zol::platform::Result<std::string> text = zol::platform::ReadWholeFile(files, path);
+  if (!text.Ok()) return std::nullopt;
   std::vector<std::string> lines;
+  std::istringstream in(*text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -139,12 +140,11 @@ int main(int argc, char** argv) {
   if (!ReadPage(argv[5], chars) || !ReadAttributes(argv[6], form_attrs)) return 1;
   AppendRecord(image, chars, form_attrs);
 
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out.write(image.data(), static_cast<std::streamsize>(image.size()));
-  out.close();
-  if (!out) {
-    std::cerr << "zol_mkimg: " << argv[1] << ": cannot be written\n";
-    std::remove(argv[1]);
+  // Whole or not at all: a failed build leaves the ZOL.IMG there was.
+  zol::platform::PosixFileSystem files;
+  if (const zol::platform::Status s = zol::platform::ReplaceWholeFile(files, argv[1], image);
+      !s.Ok()) {
+    std::cerr << "zol_mkimg: " << argv[1] << ": cannot be written: " << s.Text() << "\n";
     return 1;
   }
   return 0;

@@ -7,14 +7,18 @@
 
 #include "config/config_file.h"
 #include "config/station_config.h"
+#include "platform/file_system.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: zol_sample_cfg OUTPUT\n");
     return 2;
   }
-  if (!zol::config::WriteConfigText(zol::config::StationConfig{}, argv[1])) {
-    std::fprintf(stderr, "zol_sample_cfg: cannot write %s\n", argv[1]);
+  zol::platform::PosixFileSystem files;
+  const zol::platform::Status s =
+      zol::config::WriteConfigText(files, zol::config::StationConfig{}, argv[1]);
+  if (!s.Ok()) {
+    std::fprintf(stderr, "zol_sample_cfg: cannot write %s: %s\n", argv[1], s.Text().c_str());
     return 1;
   }
   return 0;

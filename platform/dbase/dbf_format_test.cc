@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform/dbase/record_var.h"
 
@@ -156,6 +159,45 @@ TEST(DbfFormatTest, NumbersAreStoredRightAligned) {
     v.real = &real;
     LoadField({"FREQ", 'N', 10, 5}, reinterpret_cast<const uint8_t*>(r.stored), v);
     EXPECT_DOUBLE_EQ(real, r.real) << r.stored;
+  }
+}
+
+// A stored number reads as exactly the double the C library makes of the
+// same text, whatever its digits, sign and decimals.
+TEST(DbfFormatTest, StoredNumbersReadExactly) {
+  std::mt19937_64 rng(99);
+  std::vector<std::string> texts = {"0.1",
+                                    "0.3",
+                                    "-0.0",
+                                    "14.07000",
+                                    "1e3",
+                                    "+2.5",
+                                    "99999999999999.9",
+                                    "123456789012345",
+                                    ".5",
+                                    "5.",
+                                    "1234567890123456",
+                                    "0.000000000000001"};
+  for (int i = 0; i < 20000; ++i) {
+    char buf[40];
+    const int decimals = static_cast<int>(rng() % 10);
+    const double v =
+        static_cast<double>(static_cast<int64_t>(rng() % 2000000000000) - 1000000000000) /
+        std::pow(10.0, static_cast<double>(rng() % 12));
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    texts.push_back(buf);
+  }
+  for (const std::string& t : texts) {
+    const int width = static_cast<int>(t.size()) + 2;
+    std::string stored = std::string(2, ' ') + t;
+    double real = -1;
+    VarField v;
+    v.kind = VarKind::kFloat;
+    v.real = &real;
+    LoadField({"X", 'N', width, 5}, reinterpret_cast<const uint8_t*>(stored.data()), v);
+    const std::string plain = t[0] == '+' ? t.substr(1) : t;
+    EXPECT_EQ(real, std::strtod(plain.c_str(), nullptr)) << t;
+    if (HasFailure()) break;
   }
 }
 

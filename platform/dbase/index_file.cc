@@ -1,18 +1,215 @@
 #include "platform/dbase/index_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace zol::dbase {
 namespace {
 
-// A whole file is mirrored in memory up to this size; larger files are read
-// node by node.
-constexpr int64_t kMaxCachedBytes = 512LL << 20;
-constexpr size_t kWriteChunk = 4u << 20;
+// CheckInvariants reads the file in pieces of this size.
+constexpr size_t kCheckChunk = 4u << 20;
 
 }  // namespace
+
+// The node cache: decoded nodes in sets of four slots, a node's set chosen
+// by its number (eight neighbouring numbers in neighbouring sets, so that
+// the nodes at the foot of a descent lie close together in memory as in
+// the file). Each slot carries a mark that a hit sets; a newcomer takes an
+// unmarked slot, and when all four are marked the marks of the set are
+// cleared (not recently used). A slot is 32 bytes for keys of up to 12
+// bytes, a set two cache lines. The table starts small and doubles
+// whenever a set overflows, up to its budget, so a small index costs
+// little and a large one at most the budget. Beside it, a few raw blocks
+// of consecutive nodes: a miss reads a whole block, and the nodes the next
+// steps of a descent need are mostly in it.
+class IndexFile::NodeCache {
+ public:
+  NodeCache(int key_length, size_t node_size, size_t budget, int32_t node_count)
+      : L_(static_cast<size_t>(key_length)),
+        node_size_(node_size),
+        stride_((sizeof(Head) + L_ + 31) / 32 * 32),
+        block_nodes_(std::max<int32_t>(1, static_cast<int32_t>(kBlockBytes / node_size))) {
+    max_bits_ = 0;
+    while ((static_cast<size_t>(kWays) * stride_ << (max_bits_ + 1)) <= budget) ++max_bits_;
+    int bits = 0;
+    const int32_t start = std::min(node_count, kStartSlots);
+    while ((kWays << bits) < start && bits < max_bits_) ++bits;
+    Allocate(bits);
+  }
+
+  // Node n's links and key when the cache has them.
+  bool Find(int32_t n, IndexNodeLinks* l, uint8_t* key) {
+    uint8_t* set = SetOf(n);
+    for (int w = 0; w < kWays; ++w) {
+      Head* h = HeadAt(set, w);
+      if ((h->tag & kNodeBits) != static_cast<uint32_t>(n)) continue;
+      // Marked once; a hit on a marked slot writes nothing.
+      if ((h->tag & kRecent) == 0) h->tag |= kRecent;
+      *l = {h->record, n, h->right, h->left, h->parent};
+      std::memcpy(key, KeyAt(set, w), L_);
+      return true;
+    }
+    return false;
+  }
+
+  void Store(int32_t n, const IndexNodeLinks& l, const uint8_t* key) {
+    uint8_t* set = SetOf(n);
+    int way = -1;
+    for (int w = 0; w < kWays && way < 0; ++w) {
+      if ((HeadAt(set, w)->tag & kNodeBits) == static_cast<uint32_t>(n)) way = w;
+    }
+    for (int w = 0; w < kWays && way < 0; ++w) {
+      if (HeadAt(set, w)->tag == 0) way = w;
+    }
+    if (way < 0 && !growing_ && bits_ < max_bits_) {
+      Allocate(bits_ + 1);
+      Store(n, l, key);
+      return;
+    }
+    if (way < 0) {
+      for (int w = 0; w < kWays && way < 0; ++w) {
+        if ((HeadAt(set, w)->tag & kRecent) == 0) way = w;
+      }
+      if (way < 0) {
+        for (int w = 0; w < kWays; ++w) HeadAt(set, w)->tag &= kNodeBits;
+        way = 0;
+      }
+    }
+    Head* h = HeadAt(set, way);
+    *h = {static_cast<uint32_t>(n) | kRecent, l.record, l.right, l.left, l.parent};
+    std::memcpy(KeyAt(set, way), key, L_);
+  }
+
+  // The raw bytes of node n when one of the blocks holds it.
+  const uint8_t* BlockNode(int32_t n) {
+    for (Block& b : blocks_) {
+      if (b.first > 0 && n >= b.first && n < b.first + b.count) {
+        b.used = ++block_clock_;
+        return b.bytes.data() + static_cast<size_t>(n - b.first) * node_size_;
+      }
+    }
+    return nullptr;
+  }
+
+  // Reads the block that holds node n into the least recently used block;
+  // returns node n's bytes, or null: a read failure in *status, or a short
+  // read with *status ok.
+  const uint8_t* LoadBlock(platform::File& file, int32_t n, int32_t node_count,
+                           platform::Status* status) {
+    Block* b = &blocks_[0];
+    for (Block& c : blocks_) {
+      if (c.used < b->used) b = &c;
+    }
+    const int32_t first = std::max<int32_t>(1, n / block_nodes_ * block_nodes_);
+    const int32_t want = std::min(block_nodes_, node_count - first);
+    b->bytes.resize(static_cast<size_t>(want) * node_size_);
+    b->first = 0;
+    const platform::Result<size_t> got =
+        file.ReadAt(static_cast<int64_t>(first) * static_cast<int64_t>(node_size_), b->bytes.data(),
+                    b->bytes.size());
+    if (!got.Ok()) {
+      *status = got.GetStatus();
+      return nullptr;
+    }
+    b->first = first;
+    b->count = static_cast<int32_t>(*got / node_size_);
+    b->used = ++block_clock_;
+    if (n >= first + b->count) return nullptr;
+    return b->bytes.data() + static_cast<size_t>(n - first) * node_size_;
+  }
+
+  // A node written to the file: the block that holds it follows.
+  void Written(int32_t n, const uint8_t* raw) {
+    for (Block& b : blocks_) {
+      if (b.first <= 0 || n < b.first) continue;
+      if (n < b.first + b.count) {
+        std::memcpy(b.bytes.data() + static_cast<size_t>(n - b.first) * node_size_, raw,
+                    node_size_);
+      } else if (n < b.first + block_nodes_) {
+        b.first = 0;  // the file grew inside this block's range
+      }
+    }
+  }
+
+ private:
+  static constexpr int kWays = 4;
+  static constexpr int32_t kStartSlots = 4096;
+  static constexpr size_t kBlockBytes = 4096;
+  static constexpr int kBlocks = 8;
+  static constexpr uint32_t kRecent = 0x80000000u;  // used since the set's marks were cleared
+  static constexpr uint32_t kNodeBits = 0x7FFFFFFFu;
+  static constexpr std::align_val_t kLine{64};
+  struct Head {
+    uint32_t tag = 0;  // node number and kRecent; 0: empty
+    int32_t record = 0;
+    int32_t right = 0;
+    int32_t left = 0;
+    int32_t parent = 0;
+  };
+  struct Block {
+    int32_t first = 0;  // 0: empty
+    int32_t count = 0;
+    uint32_t used = 0;
+    std::vector<uint8_t> bytes;
+  };
+  struct Free {
+    void operator()(uint8_t* p) const { ::operator delete[](p, kLine); }
+  };
+
+  uint8_t* SetOf(int32_t n) {
+    const uint32_t u = static_cast<uint32_t>(n);
+    size_t set;
+    if (bits_ <= 3) {
+      set = u & ((1u << bits_) - 1);
+    } else {
+      const uint64_t h = static_cast<uint64_t>(u >> 3) * 0x9E3779B97F4A7C15ull;
+      set = (static_cast<size_t>(h >> (64 - (bits_ - 3))) << 3) | (u & 7);
+    }
+    return mem_.get() + set * kWays * stride_;
+  }
+  Head* HeadAt(uint8_t* set, int w) {
+    return std::launder(reinterpret_cast<Head*>(set + static_cast<size_t>(w) * stride_));
+  }
+  uint8_t* KeyAt(uint8_t* set, int w) {
+    return set + static_cast<size_t>(w) * stride_ + sizeof(Head);
+  }
+
+  // (Re)makes the table with 2^bits sets, keeping what it holds.
+  void Allocate(int bits) {
+    std::unique_ptr<uint8_t[], Free> old = std::move(mem_);
+    const size_t old_slots = old ? static_cast<size_t>(kWays) << bits_ : 0;
+    const size_t slots = static_cast<size_t>(kWays) << bits;
+    mem_.reset(static_cast<uint8_t*>(::operator new[](slots* stride_, kLine)));
+    for (size_t i = 0; i < slots; ++i) new (mem_.get() + i * stride_) Head();
+    bits_ = bits;
+    growing_ = true;
+    for (size_t i = 0; i < old_slots; ++i) {
+      uint8_t* slot = old.get() + i * stride_;
+      const Head* h = std::launder(reinterpret_cast<Head*>(slot));
+      if (h->tag == 0) continue;
+      const auto n = static_cast<int32_t>(h->tag & kNodeBits);
+      Store(n, {h->record, n, h->right, h->left, h->parent}, slot + sizeof(Head));
+    }
+    growing_ = false;
+  }
+
+  size_t L_;
+  size_t node_size_;
+  size_t stride_;
+  int32_t block_nodes_;
+  int bits_ = 0;
+  int max_bits_ = 0;
+  bool growing_ = false;
+  uint32_t block_clock_ = 0;
+  std::unique_ptr<uint8_t[], Free> mem_;
+  std::array<Block, kBlocks> blocks_;
+};
+
+IndexFile::IndexFile() = default;
+IndexFile::~IndexFile() = default;
 
 bool IndexFile::Fail(int number, std::string detail) {
   fault_.number = number;
@@ -31,13 +228,11 @@ bool IndexFile::WriteFailure(const platform::Status& s) {
 }
 
 std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<platform::File> file, std::string name,
-                                           bool cached, Place place, int32_t data_count,
-                                           KitError* fault) {
+                                           size_t cache_bytes, Place place, KitError* fault) {
   std::unique_ptr<IndexFile> ix(new IndexFile);
   ix->file_ = std::move(file);
   ix->name_ = std::move(name);
   ix->place_ = place;
-  ix->cached_ = cached;
   auto fail = [&]() -> std::unique_ptr<IndexFile> {
     *fault = ix->fault_;
     return nullptr;
@@ -75,46 +270,48 @@ std::unique_ptr<IndexFile> IndexFile::Open(std::unique_ptr<platform::File> file,
     return fail();
   }
   ix->node_count_ = static_cast<int32_t>(records);
+  if (cache_bytes > 0) {
+    ix->cache_ =
+        std::make_unique<NodeCache>(ix->key_length_, ix->node_size_, cache_bytes, ix->node_count_);
+  }
   // An index left behind in the middle of a change is rebuilt by the caller;
   // its tree may be half-way and is not looked at.
   if (ix->header_.change_marker != 0) return ix;
-  if (ix->node_count_ < 2) {
+  // What opening checks at any size: a root with no parent, a node for
+  // every counted record, and the two ends of the tree (the left and right
+  // edges, each node's number and links as they are read). The rest of the
+  // tree is checked as it is read, and whole by CheckInvariants.
+  if (ix->node_count_ < 2 || ix->node_count_ - 1 < ix->header_.record_count) {
     ix->Corrupted();
     return fail();
   }
-  if (*size > kMaxCachedBytes) ix->cached_ = false;
-  if (ix->cached_) {
-    const size_t bytes = static_cast<size_t>(records) * ix->node_size_;
-    std::vector<uint8_t> raw(bytes);
-    const platform::Result<size_t> n = ix->file_->ReadAt(0, raw.data(), bytes);
-    if (!n.Ok()) {
-      ix->ReadFailure(n.GetStatus());
-      return fail();
-    }
-    if (*n < bytes) {
-      ix->Fail(kErrDiskRead, "Error reading index file: " + ix->name_);
-      return fail();
-    }
-    const int L = ix->key_length_;
-    ix->links_.resize(static_cast<size_t>(records));
-    ix->keys_.resize(static_cast<size_t>(records) * static_cast<size_t>(L));
-    for (int64_t i = 1; i < records; ++i) {
-      const uint8_t* p = raw.data() + static_cast<size_t>(i) * ix->node_size_;
-      ix->links_[static_cast<size_t>(i)] = DecodeIndexNodeLinks(p);
-      std::memcpy(ix->keys_.data() + static_cast<size_t>(i) * static_cast<size_t>(L),
-                  p + kNodeOffKey, static_cast<size_t>(L));
-    }
-    // The whole tree is in memory: check it once, so that every later walk
-    // runs on a sound tree. (A count that differs from the data file's is
-    // reported by the caller as such.)
-    std::string why;
-    if (ix->header_.record_count == data_count && !ix->CheckInvariants(data_count, &why)) {
-      if (ix->fault_.number == 0) ix->Corrupted();
-      return fail();
-    }
+  Node root;
+  if (!ix->Get(1, &root)) return fail();
+  if (root.l.parent != 0) {
+    ix->Corrupted();
+    return fail();
   }
   if (!ix->RefreshEnds()) return fail();
   return ix;
+}
+
+bool IndexFile::ReadNode(int32_t n, uint8_t* out) {
+  platform::Status status;
+  if (cache_) {
+    const uint8_t* raw = cache_->BlockNode(n);
+    if (!raw) raw = cache_->LoadBlock(*file_, n, node_count_, &status);
+    if (raw) {
+      std::memcpy(out, raw, node_size_);
+      return true;
+    }
+  } else {
+    const platform::Result<size_t> got =
+        file_->ReadAt(static_cast<int64_t>(n) * static_cast<int64_t>(node_size_), out, node_size_);
+    if (got.Ok() && *got == node_size_) return true;
+    if (!got.Ok()) status = got.GetStatus();
+  }
+  if (!status.Ok()) return ReadFailure(status);
+  return Fail(kErrDiskRead, "Error reading index file: " + name_);
 }
 
 bool IndexFile::Get(int32_t n, Node* out) {
@@ -124,20 +321,12 @@ bool IndexFile::Get(int32_t n, Node* out) {
                                   " (L:" + std::to_string(node_count_) + ")");
   }
   if (n < 0 || n >= node_count_) return Corrupted();
-  const size_t L = static_cast<size_t>(key_length_);
-  if (cached_) {
-    out->l = links_[static_cast<size_t>(n)];
-    std::memcpy(out->key, keys_.data() + static_cast<size_t>(n) * L, L);
-    return true;
-  }
-  const platform::Result<size_t> got = file_->ReadAt(
-      static_cast<int64_t>(n) * static_cast<int64_t>(node_size_), io_.data(), node_size_);
-  if (!got.Ok()) return ReadFailure(got.GetStatus());
-  if (*got < node_size_) {
-    return Fail(kErrDiskRead, "Error reading index file: " + name_);
-  }
+  if (cache_ && cache_->Find(n, &out->l, out->key)) return true;
+  if (!ReadNode(n, io_.data())) return false;
   out->l = DecodeIndexNodeLinks(io_.data());
-  std::memcpy(out->key, io_.data() + kNodeOffKey, L);
+  if (out->l.node != n) return Corrupted();
+  std::memcpy(out->key, io_.data() + kNodeOffKey, static_cast<size_t>(key_length_));
+  if (cache_) cache_->Store(n, out->l, out->key);
   return true;
 }
 
@@ -151,14 +340,9 @@ bool IndexFile::Put(int32_t n, const Node& node) {
     return WriteFailure(s);
   }
   if (n >= node_count_) node_count_ = n + 1;
-  if (cached_) {
-    const size_t L = static_cast<size_t>(key_length_);
-    if (links_.size() <= static_cast<size_t>(n)) {
-      links_.resize(static_cast<size_t>(n) + 1);
-      keys_.resize((static_cast<size_t>(n) + 1) * L);
-    }
-    links_[static_cast<size_t>(n)] = copy.l;
-    std::memcpy(keys_.data() + static_cast<size_t>(n) * L, copy.key, L);
+  if (cache_) {
+    cache_->Store(n, copy.l, copy.key);
+    cache_->Written(n, io_.data());
   }
   return true;
 }
@@ -300,36 +484,29 @@ int32_t IndexFile::Search(std::string_view text) {
   if (node_count_ < 2) return Fail(kErrCorruptedIndex, "Index file corrupted.  [FIND]"), -1;
   const std::string_view t = text.substr(0, static_cast<size_t>(key_length_));
   const size_t m = t.size();
-  auto prefix_cmp = [&](const Node& node) { return std::memcmp(t.data(), node.key, m); };
+  // One descent to the first entry whose key's first m bytes are not below
+  // the text (left keys are less than a node's, right ones not less).
   int32_t n = 1;
+  int32_t found = 0;
   Node node;
-  for (int32_t steps = 0;; ++steps) {
+  for (int32_t steps = 0; n != 0; ++steps) {
     if (steps > node_count_) return Corrupted(), -1;
     if (!Get(n, &node)) return -1;
-    const int c = prefix_cmp(node);
-    if (c == 0) break;
-    n = c > 0 ? node.l.right : node.l.left;
-    if (n == 0) return 0;
+    if (std::memcmp(node.key, t.data(), m) >= 0) {
+      found = n;
+      n = node.l.left;
+    } else {
+      n = node.l.right;
+    }
   }
-  // Back to the first entry that begins with the text.
-  for (int32_t steps = 0;; ++steps) {
-    if (steps > node_count_) return Corrupted(), -1;
-    const int32_t p = PrevNode(n);
-    if (p < 0) return -1;
-    if (p == 0) break;
-    Node pn;
-    if (!Get(p, &pn)) return -1;
-    if (prefix_cmp(pn) != 0) break;
-    n = p;
-  }
-  if (!Get(n, &node)) return -1;
+  if (found == 0) return 0;
+  if (!Get(found, &node)) return -1;
   if (node.l.record == 0) {
-    n = NextNode(n);
-    if (n <= 0) return n;
-    if (!Get(n, &node)) return -1;
-    if (prefix_cmp(node) != 0) return 0;
+    found = NextNode(found);
+    if (found <= 0) return found;
+    if (!Get(found, &node)) return -1;
   }
-  return n;
+  return std::memcmp(node.key, t.data(), m) == 0 ? found : 0;
 }
 
 int32_t IndexFile::FindEntry(const std::string& key, int32_t record) {
@@ -552,7 +729,8 @@ bool IndexFile::ChangeKey(const std::string& old_key, const std::string& new_key
   return Insert(new_key, record, data_count);
 }
 
-bool IndexFile::CheckInvariants(int32_t data_count, std::string* why) {
+bool IndexFile::CheckInvariants(int32_t data_count, std::string* why,
+                                std::vector<uint8_t>* keys_by_record) {
   auto bad = [&](const std::string& text) {
     if (why) *why = text;
     return false;
@@ -560,15 +738,44 @@ bool IndexFile::CheckInvariants(int32_t data_count, std::string* why) {
   if (header_.record_count != data_count) return bad("record count mismatch");
   if (node_count_ < 2) return bad("no nodes");
   const size_t L = static_cast<size_t>(key_length_);
-  std::vector<uint8_t> seen_node(static_cast<size_t>(node_count_), 0);
-  std::vector<uint8_t> seen_record(static_cast<size_t>(std::max(data_count, 0)) + 1, 0);
+  const size_t count = static_cast<size_t>(node_count_);
+  // The whole file, read once from start to end.
+  std::vector<IndexNodeLinks> links;
+  std::vector<uint8_t> keys, chunk;
+  std::vector<uint8_t> seen_node, seen_record;
+  try {
+    links.resize(count);
+    keys.resize(count * L);
+    chunk.resize(std::max(node_size_, kCheckChunk / node_size_ * node_size_));
+    seen_node.assign(count, 0);
+    seen_record.assign(static_cast<size_t>(std::max(data_count, 0)) + 1, 0);
+    if (keys_by_record) keys_by_record->assign(static_cast<size_t>(std::max(data_count, 0)) * L, 0);
+  } catch (const std::bad_alloc&) {
+    Fail(kErrInsufficientMemory, "Insufficient memory to check index: " + name_);
+    return bad("out of memory");
+  }
+  const size_t per_chunk = chunk.size() / node_size_;
+  for (size_t first = 1; first < count; first += per_chunk) {
+    const size_t n = std::min(per_chunk, count - first);
+    const platform::Result<size_t> got =
+        file_->ReadAt(static_cast<int64_t>(first * node_size_), chunk.data(), n * node_size_);
+    if (!got.Ok() || *got < n * node_size_) {
+      if (!got.Ok()) ReadFailure(got.GetStatus());
+      return bad("unreadable node");
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* p = chunk.data() + i * node_size_;
+      links[first + i] = DecodeIndexNodeLinks(p);
+      std::memcpy(keys.data() + (first + i) * L, p + kNodeOffKey, L);
+    }
+  }
+  auto key = [&](int32_t node) { return keys.data() + static_cast<size_t>(node) * L; };
   // Each stack entry: node, the node whose key is the lower bound (keys >=
   // it), the node whose key is the upper bound (keys < it), expected parent.
   struct Item {
     int32_t node, lo, hi, parent;
   };
   std::vector<Item> stack{{1, 0, 0, 0}};
-  std::vector<uint8_t> lo_key(L), hi_key(L);
   int32_t entries = 0;
   while (!stack.empty()) {
     const Item it = stack.back();
@@ -576,27 +783,23 @@ bool IndexFile::CheckInvariants(int32_t data_count, std::string* why) {
     if (it.node <= 0 || it.node >= node_count_) return bad("link past the end of the file");
     if (seen_node[static_cast<size_t>(it.node)]) return bad("link loop");
     seen_node[static_cast<size_t>(it.node)] = 1;
-    Node n;
-    if (!Get(it.node, &n)) return bad("unreadable node");
-    if (n.l.parent != it.parent) return bad("parent link mismatch");
-    if (n.l.node != it.node) return bad("node number mismatch");
-    if (n.l.record != 0) {
-      if (n.l.record < 0 || n.l.record > data_count) return bad("record number out of range");
-      if (seen_record[static_cast<size_t>(n.l.record)]) return bad("record indexed twice");
-      seen_record[static_cast<size_t>(n.l.record)] = 1;
+    const IndexNodeLinks& n = links[static_cast<size_t>(it.node)];
+    if (n.parent != it.parent) return bad("parent link mismatch");
+    if (n.node != it.node) return bad("node number mismatch");
+    if (n.record != 0) {
+      if (n.record < 0 || n.record > data_count) return bad("record number out of range");
+      if (seen_record[static_cast<size_t>(n.record)]) return bad("record indexed twice");
+      seen_record[static_cast<size_t>(n.record)] = 1;
       ++entries;
-      Node b;
-      if (it.lo != 0) {
-        if (!Get(it.lo, &b)) return bad("unreadable node");
-        if (std::memcmp(n.key, b.key, L) < 0) return bad("key order");
-      }
-      if (it.hi != 0) {
-        if (!Get(it.hi, &b)) return bad("unreadable node");
-        if (std::memcmp(n.key, b.key, L) >= 0) return bad("key order");
+      if (it.lo != 0 && std::memcmp(key(it.node), key(it.lo), L) < 0) return bad("key order");
+      if (it.hi != 0 && std::memcmp(key(it.node), key(it.hi), L) >= 0) return bad("key order");
+      if (keys_by_record) {
+        std::memcpy(keys_by_record->data() + static_cast<size_t>(n.record - 1) * L, key(it.node),
+                    L);
       }
     }
-    if (n.l.left != 0) stack.push_back({n.l.left, it.lo, it.node, it.node});
-    if (n.l.right != 0) stack.push_back({n.l.right, it.node, it.hi, it.node});
+    if (n.left != 0) stack.push_back({n.left, it.lo, it.node, it.node});
+    if (n.right != 0) stack.push_back({n.right, it.node, it.hi, it.node});
   }
   if (entries != data_count) return bad("entry count differs from the record count");
   return true;
@@ -613,74 +816,6 @@ std::vector<IndexEntry> IndexFile::Entries() {
     if (out.size() > static_cast<size_t>(node_count_)) break;
   }
   return out;
-}
-
-bool IndexFile::WriteBalanced(platform::File& file, int key_length,
-                              const std::vector<uint8_t>& keys, const std::vector<int32_t>& records,
-                              int32_t record_count, const std::string& name, KitError* fault) {
-  const size_t L = static_cast<size_t>(key_length);
-  const size_t node_size = IndexNodeSize(key_length);
-  const int32_t N = static_cast<int32_t>(records.size());
-  const size_t nodes = static_cast<size_t>(std::max(N, 1));
-  std::vector<uint8_t> out;
-  try {
-    out.assign((nodes + 1) * node_size, 0);
-  } catch (const std::bad_alloc&) {
-    fault->number = kErrInsufficientMemory;
-    fault->detail = "Insufficient memory to sort keys: " + name;
-    return false;
-  }
-  auto key_at = [&](int32_t i) { return keys.data() + static_cast<size_t>(i) * L; };
-  auto write_node = [&](int32_t n, const IndexNodeLinks& l, const uint8_t* key) {
-    EncodeIndexNode(l, key, key_length, out.data() + static_cast<size_t>(n) * node_size);
-  };
-  IndexHeader h;
-  h.key_length = key_length;
-  h.record_count = record_count;
-  if (N == 0) {
-    std::vector<uint8_t> zeros(L, 0);
-    write_node(1, {0, 1, 0, 0, 0}, zeros.data());
-  } else if (N == 1) {
-    write_node(1, {records[0], 1, 0, 0, 0}, key_at(0));
-  } else {
-    // The balanced procedure, with an explicit stack (a run of equal keys
-    // makes the tree as deep as the run). Ranges are taken in the order the
-    // recursive form takes them, so the node numbers come out the same.
-    struct Range {
-      int32_t lo, hi, n, p;
-    };
-    std::vector<Range> stack{{0, N - 1, 1, 0}};
-    int32_t counter = 1;
-    while (!stack.empty()) {
-      const Range r = stack.back();
-      stack.pop_back();
-      if (r.lo > r.hi) continue;
-      int32_t mid = r.lo + (r.hi - r.lo) / 2;
-      while (mid > r.lo && std::memcmp(key_at(mid - 1), key_at(mid), L) == 0) --mid;
-      const int32_t left = mid - 1 < r.lo ? 0 : ++counter;
-      const int32_t right = mid + 1 > r.hi ? 0 : ++counter;
-      write_node(r.n, {records[static_cast<size_t>(mid)], r.n, right, left, r.p}, key_at(mid));
-      stack.push_back({mid + 1, r.hi, right, r.n});
-      stack.push_back({r.lo, mid - 1, left, r.n});
-    }
-    h.first_record = records.front();
-    h.last_record = records.back();
-  }
-  if (N == 1) h.first_record = h.last_record = records[0];
-  h.at_start = h.first_record == 0 ? 1 : 0;
-  h.at_end = h.last_record == 0 ? 1 : 0;
-  EncodeIndexHeader(h, out.data());
-  for (size_t off = 0; off < out.size(); off += kWriteChunk) {
-    const size_t n = std::min(kWriteChunk, out.size() - off);
-    if (const platform::Status s = file.WriteAt(static_cast<int64_t>(off), out.data() + off, n);
-        !s.Ok()) {
-      fault->number = DosErrorFromErrno(s.Code(), true);
-      fault->detail = s.Code() == ENOSPC ? "Write error - disk full. [Index_On]"
-                                         : "Error writing index file: " + name;
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace zol::dbase

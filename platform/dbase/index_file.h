@@ -1,15 +1,21 @@
 // One open index file: the binary search tree of the index format
 // (index_format.h) with the operations the workspace runs on it: open with
 // its checks, walking in key order, FIND with partial keys, insertion, key
-// change and deletion, and the balanced build. Every change is written to the
-// file at once; the header is written after every change as well, so the
-// file on disk always agrees with the data file once a kit call returns.
+// change and deletion. Every change is written to the file at once; the
+// header is written after every change as well, so the file on disk always
+// agrees with the data file once a kit call returns. Whole files are built
+// by IndexBuilder (index_build.h).
 //
-// Unless opened with " NOCACHE", all nodes are held in memory as a
-// write-through cache (a mirror of the file), which keeps walks and searches
-// off the disk. Walks are bounded by the node count, so a damaged file with
-// a link loop is reported instead of hanging. Owned by a work area of the
-// Workspace; main loop's thread only.
+// Nodes are read from the file when they are first needed and kept in a
+// bounded cache (unless opened with " NOCACHE"): a set-associative cache of
+// decoded nodes that keeps the most recently used ones (the top of the tree
+// stays in it), and a few raw blocks of the file, since the nodes below a
+// node lie close to it in a built file. Opening reads the header and the
+// ends of the tree only, so it costs the same at any size; the whole tree
+// is checked on demand (CheckInvariants). Every node read is checked for
+// its number and every walk is bounded by the node count, so a damaged file
+// is reported instead of followed. Owned by a work area of the Workspace;
+// main loop's thread only.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +30,14 @@
 
 namespace zol::dbase {
 
-// A key and its record number, as the build sorts them.
+// A key and its record number, as the walk in key order lists them.
 struct IndexEntry {
   std::string key;
   int32_t record = 0;
 };
+
+// The node cache's default size per open index.
+inline constexpr size_t kDefaultIndexCacheBytes = 16u << 20;
 
 class IndexFile {
  public:
@@ -38,27 +47,21 @@ class IndexFile {
     int order = 0;
   };
 
-  // Opens an index file that `file` holds: reads and checks the header and,
-  // when cached, loads and checks the whole tree against the data file's
-  // `data_count` records. `name` is the name used in error texts. Returns
-  // null with the fault set in *fault. A file with its change marker set is
-  // returned unchecked, for the caller to rebuild.
-  static std::unique_ptr<IndexFile> Open(std::unique_ptr<platform::File> file, std::string name,
-                                         bool cached, Place place, int32_t data_count,
-                                         KitError* fault);
+  ~IndexFile();
 
-  // Writes a complete index file of key length `key_length` over `sorted`
-  // (sorted by key, then record number) into `file`: the header with
-  // `record_count` and the tree by the balanced procedure. Returns false with
-  // the fault set.
-  static bool WriteBalanced(platform::File& file, int key_length, const std::vector<uint8_t>& keys,
-                            const std::vector<int32_t>& records, int32_t record_count,
-                            const std::string& name, KitError* fault);
+  // Opens an index file that `file` holds: reads and checks the header, the
+  // root and the two ends of the tree, with a node cache of at most
+  // `cache_bytes` (0: none, every node read from the file). `name` is the
+  // name used in error texts. Returns null with the fault set in *fault. A
+  // file with its change marker set is returned unchecked, for the caller to
+  // rebuild.
+  static std::unique_ptr<IndexFile> Open(std::unique_ptr<platform::File> file, std::string name,
+                                         size_t cache_bytes, Place place, KitError* fault);
 
   const std::string& name() const { return name_; }
   int key_length() const { return key_length_; }
   const IndexHeader& header() const { return header_; }
-  bool cached() const { return cached_; }
+  bool cached() const { return cache_ != nullptr; }
   int32_t node_count() const { return node_count_; }  // records of the file, header included
   const KitError& fault() const { return fault_; }
   void set_place(Place p) { place_ = p; }
@@ -91,9 +94,14 @@ class IndexFile {
   bool ChangeKey(const std::string& old_key, const std::string& new_key, int32_t record,
                  int32_t data_count);
 
-  // Checks every invariant of the format (for tests and the open check):
-  // tree shape, parent links, node numbers, key order, one entry per record.
-  bool CheckInvariants(int32_t data_count, std::string* why);
+  // Checks the whole tree against every invariant of the format, reading the
+  // file once from start to end: tree shape, parent links, node numbers,
+  // key order, exactly one entry for each of the data file's `data_count`
+  // records. When `keys_by_record` is given it receives each record's key
+  // (record r at (r - 1) x key length), for a check against the data file.
+  // The memory it takes is about the file's size, and is given back.
+  bool CheckInvariants(int32_t data_count, std::string* why,
+                       std::vector<uint8_t>* keys_by_record = nullptr);
   // All entries in key order (for tests).
   std::vector<IndexEntry> Entries();
 
@@ -102,6 +110,7 @@ class IndexFile {
   const std::string& last_key() const { return last_key_; }
 
  private:
+  class NodeCache;
   struct Node {
     IndexNodeLinks l;
     uint8_t key[kIndexMaxKeyLength];
@@ -109,15 +118,16 @@ class IndexFile {
   // A node's link to one side: &IndexNodeLinks::right or &IndexNodeLinks::left.
   using Link = int32_t IndexNodeLinks::*;
 
-  IndexFile() = default;
+  IndexFile();
   bool Get(int32_t n, Node* out);
+  // The raw bytes of node n, from the cache's blocks or the file.
+  bool ReadNode(int32_t n, uint8_t* out);
   bool Put(int32_t n, const Node& node);
   int Compare(const Node& node, const std::string& key) const;
   bool Fail(int number, std::string detail);
   bool Corrupted();
   bool ReadFailure(const platform::Status& s);
   bool WriteFailure(const platform::Status& s);
-  bool InvalidNode();
   static Link Opposite(Link toward);
   // The node reached from `from` by following `toward` links to the end, read
   // into `out`; -1 on a fault.
@@ -138,11 +148,8 @@ class IndexFile {
   int key_length_ = 0;
   size_t node_size_ = 0;
   IndexHeader header_;
-  bool cached_ = true;
   int32_t node_count_ = 0;
-  // The cache: links and keys of nodes 0..node_count_-1 (0 unused).
-  std::vector<IndexNodeLinks> links_;
-  std::vector<uint8_t> keys_;
+  std::unique_ptr<NodeCache> cache_;
   std::vector<uint8_t> io_;  // one node record for reads and writes
   int32_t first_node_ = 0;
   int32_t last_node_ = 0;

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 
 #include "fakes/dbase_test_util.h"
+#include "fakes/memory_file_system.h"
 #include "platform/dbase/coding.h"
+#include "platform/dbase/index_build.h"
 
 namespace zol::dbase {
 namespace {
@@ -159,10 +163,18 @@ TEST_F(IndexTest, RootWithOneChildIsSwappedOnKeyChange) {
 
 // Random appends and key changes with many equal keys, against a model in
 // which equal keys keep the order they were added in.
+// With the node cache, without it, and with a cache so small that nearly
+// every step evicts; FIND against the model too.
 TEST_F(IndexTest, InvariantsHoldAfterRandomChanges) {
-  for (const char* mode : {"", " NOCACHE"}) {
-    SCOPED_TRACE(mode);
+  struct Mode {
+    const char* suffix;
+    size_t cache_bytes;
+  };
+  for (const Mode m : {Mode{"", kDefaultIndexCacheBytes}, Mode{" NOCACHE", 0}, Mode{"", 1}}) {
+    const char* mode = m.suffix;
+    SCOPED_TRACE(std::string(mode) + " cache " + std::to_string(m.cache_bytes));
     NewWorkspace();
+    ws_->SetIndexCacheBytes(m.cache_bytes);
     std::mt19937 rng(1234);
     auto random_key = [&] {
       return Pad(std::string(1, static_cast<char>('A' + rng() % 6)) +
@@ -211,6 +223,18 @@ TEST_F(IndexTest, InvariantsHoldAfterRandomChanges) {
         ASSERT_EQ(Walk(1),
                   (std::vector<std::pair<std::string, int32_t>>(model.begin(), model.end())))
             << "step " << step;
+        // FIND stands on the first entry in key order that begins with the text.
+        const int32_t here = ws_->RecNo();
+        for (const std::string text : {"A", "Ab", "C", "Cc", "F", "Fa", "G", "0"}) {
+          auto first = model.lower_bound(text);
+          const bool found = first != model.end() && first->first.starts_with(text);
+          ASSERT_TRUE(ws_->FIND(text));
+          ASSERT_EQ(ws_->Found(), found) << text << " step " << step;
+          if (found) {
+            ASSERT_EQ(ws_->RecNo(), first->second) << text << " step " << step;
+          }
+        }
+        ASSERT_TRUE(ws_->GO(here));
       }
     }
     // The file opens again with the same order, and SKIP walks it both ways.
@@ -226,6 +250,95 @@ TEST_F(IndexTest, InvariantsHoldAfterRandomChanges) {
     for (ws_->GoBottom(); !ws_->Bof(); ws_->SKIP(-1)) backwards.push_back(ws_->RecNo());
     EXPECT_EQ(backwards, std::vector<int32_t>(expect.rbegin(), expect.rend()));
     ws_->CloseAll();
+  }
+}
+
+// The balanced procedure as it reads: a recursive build over the keys
+// sorted by key and record number, the oracle for IndexBuilder, which
+// numbers the same nodes with an explicit stack, one window of the file at
+// a time.
+struct ReferenceBuild {
+  int L;
+  std::vector<std::pair<std::string, int32_t>> sorted;
+  std::vector<uint8_t> out;
+  int32_t counter = 1;
+  void Node(int32_t lo, int32_t hi, int32_t n, int32_t p) {
+    if (lo > hi) return;
+    int32_t mid = (lo + hi) / 2;
+    while (mid > lo && sorted[mid - 1].first == sorted[mid].first) --mid;
+    const int32_t left = mid - 1 < lo ? 0 : ++counter;
+    const int32_t right = mid + 1 > hi ? 0 : ++counter;
+    uint8_t* q = out.data() + static_cast<size_t>(n) * (L + 21);
+    EncodeI32(q, sorted[mid].second);
+    EncodeI32(q + 4, n);
+    EncodeI32(q + 8, right);
+    EncodeI32(q + 12, left);
+    EncodeI32(q + 16, p);
+    q[20] = static_cast<uint8_t>(L);
+    std::memcpy(q + 21, sorted[mid].first.data(), static_cast<size_t>(L));
+    Node(lo, mid - 1, left, n);
+    Node(mid + 1, hi, right, n);
+  }
+};
+
+TEST(IndexBuilderTest, WritesTheBalancedProcedureInAnyWindow) {
+  std::mt19937 rng(77);
+  for (const bool in_runs : {false, true}) {
+    for (const int L : {3, 9, 12, 13, 30}) {
+      for (const int N : {0, 1, 2, 5, 700}) {
+        SCOPED_TRACE("L " + std::to_string(L) + ", " + std::to_string(N) + " keys" +
+                     (in_runs ? " in runs" : ""));
+        // Few distinct letters: long runs of equal keys; in records order at
+        // random, or in three runs each in key order (as a log in date/time
+        // order gives), the last run shorter.
+        std::vector<std::string> keys;
+        for (int i = 0; i < N; ++i) {
+          std::string k(static_cast<size_t>(L), ' ');
+          for (char& c : k) c = static_cast<char>('A' + rng() % 3);
+          keys.push_back(k);
+        }
+        if (in_runs) {
+          const auto a = static_cast<std::ptrdiff_t>(N / 3);
+          const auto b = std::min<std::ptrdiff_t>(N, 2 * a + 1);
+          std::sort(keys.begin(), keys.begin() + a);
+          std::sort(keys.begin() + a, keys.begin() + b);
+          std::sort(keys.begin() + b, keys.end());
+        }
+        ReferenceBuild ref{L, {}, {}};
+        for (int i = 0; i < N; ++i) ref.sorted.emplace_back(keys[static_cast<size_t>(i)], i + 1);
+        std::sort(ref.sorted.begin(), ref.sorted.end());
+        ref.out.assign(static_cast<size_t>(std::max(N, 1) + 1) * (L + 21), 0);
+        IndexHeader h;
+        h.key_length = L;
+        h.record_count = N;
+        if (N > 0) {
+          h.first_record = ref.sorted.front().second;
+          h.last_record = ref.sorted.back().second;
+          ref.Node(0, N - 1, 1, 0);
+        } else {
+          EncodeI32(ref.out.data() + (L + 21) + 4, 1);
+          ref.out[static_cast<size_t>(L + 21 + 20)] = static_cast<uint8_t>(L);
+        }
+        h.at_start = h.first_record == 0 ? 1 : 0;
+        h.at_end = h.last_record == 0 ? 1 : 0;
+        EncodeIndexHeader(h, ref.out.data());
+
+        IndexBuilder b(L);
+        ASSERT_TRUE(b.Reserve(keys.size()));
+        for (const std::string& k : keys) b.Add(k.data());
+        b.Sort();
+        const size_t node = static_cast<size_t>(L) + 21;
+        for (const size_t window : {size_t{1}, 5 * node, 64 * node, IndexBuilder::kWindowBytes}) {
+          testing::MemoryFileSystem files;
+          auto file = files.Open("X.IND", platform::OpenMode::kCreateNew);
+          ASSERT_TRUE(file.Ok());
+          KitError fault;
+          ASSERT_TRUE(b.Write(**file, N, "X.IND", &fault, window)) << fault.detail;
+          ASSERT_TRUE(files.Get("X.IND") != nullptr);
+          EXPECT_EQ(*files.Get("X.IND"), ref.out) << "window " << window;
+        }
+      }
+    }
   }
 }
 

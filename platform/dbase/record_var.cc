@@ -33,6 +33,34 @@ std::string_view TrimmedNumber(const uint8_t* stored, int width) {
 }
 
 double ParseReal(std::string_view s) {
+  // The stored form ("  14.07000"): at most 15 digits make an integer that
+  // a double holds exactly, and its quotient by a power of ten is rounded
+  // as the general parse rounds the same text.
+  {
+    size_t i = 0;
+    const bool minus = !s.empty() && s[0] == '-';
+    if (minus) ++i;
+    uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    for (; i < s.size(); ++i) {
+      const char c = s[i];
+      if (c >= '0' && c <= '9') {
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        ++count;
+        if (decimals >= 0) ++decimals;
+      } else if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else {
+        break;
+      }
+    }
+    if (i == s.size() && count > 0 && count <= 15) {
+      static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      const double v = static_cast<double>(digits) / kTens[decimals < 0 ? 0 : decimals];
+      return minus ? -v : v;
+    }
+  }
   double v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc() || !std::isfinite(v)) return 0;
@@ -154,15 +182,23 @@ bool VarFitsFields(const RecordVar& var, const std::vector<FieldDef>& fields, st
   return true;
 }
 
-std::string StoredDateToText(const uint8_t* s) {
-  if (!IsDigits(s, 8)) return std::string(kEmptyDateText);
-  std::string t = "  /  /  ";
+namespace {
+// Into `t` in place: a record read for a key build must not cost a new text.
+void StoredDateInto(const uint8_t* s, std::string& t) {
+  t.assign(kEmptyDateText);
+  if (!IsDigits(s, 8)) return;
   t[0] = static_cast<char>(s[4]);
   t[1] = static_cast<char>(s[5]);
   t[3] = static_cast<char>(s[6]);
   t[4] = static_cast<char>(s[7]);
   t[6] = static_cast<char>(s[2]);
   t[7] = static_cast<char>(s[3]);
+}
+}  // namespace
+
+std::string StoredDateToText(const uint8_t* s) {
+  std::string t;
+  StoredDateInto(s, t);
   return t;
 }
 
@@ -202,7 +238,7 @@ void LoadField(const FieldDef& f, const uint8_t* stored, const VarField& v) {
       v.text->assign(reinterpret_cast<const char*>(stored), static_cast<size_t>(f.width));
       break;
     case VarKind::kDate:
-      *v.text = StoredDateToText(stored);
+      StoredDateInto(stored, *v.text);
       break;
     case VarKind::kFloat:
       *v.real = ParseReal(TrimmedNumber(stored, f.width));

@@ -387,11 +387,20 @@ bool Workspace::LoadRecord(Area& a, int32_t record) {
   if (*got < a.raw.size()) {
     return Fail(kErrDiskRead, "Error reading data file: " + a.name);
   }
+  return TakeRecord(a, record);
+}
+
+bool Workspace::TakeRecord(Area& a, int32_t record) {
   DecodeInto(a.layout, a.var, a.raw.data());
   a.recno = record;
   a.eof = a.bof = false;
   a.cur_node = 0;
   return TakeKeys(a);
+}
+
+bool Workspace::TakeWritten(Area& a, int32_t record, const std::vector<uint8_t>& rec) {
+  std::memcpy(a.raw.data(), rec.data(), a.raw.size());
+  return TakeRecord(a, record);
 }
 
 void Workspace::LoadBlank(Area& a) {
@@ -502,7 +511,7 @@ bool Workspace::Append() {
   a.layout.header.record_count = static_cast<uint32_t>(R);
   if (a.batch) {
     a.batch_changed = true;
-    return LoadRecord(a, R);
+    return TakeWritten(a, R, rec);
   }
   if (!WriteDbfHeader(a)) {
     a.layout.header.record_count = static_cast<uint32_t>(R - 1);
@@ -513,7 +522,7 @@ bool Workspace::Append() {
   // power loss leaves behind the data file carries its change marker.
   if (any_index && !WriteIndexHeaders(a)) return false;
   if (!SyncArea(a, true, false)) return false;
-  return LoadRecord(a, R);
+  return TakeWritten(a, R, rec);
 }
 
 bool Workspace::WriteIndexHeaders(Area& a) {
@@ -559,12 +568,12 @@ bool Workspace::Replace() {
   }
   if (a.batch) {
     a.batch_changed = true;
-    return LoadRecord(a, R);
+    return TakeWritten(a, R, rec);
   }
   if (!WriteDbfHeader(a)) return false;
   if (changed_any && !WriteIndexHeaders(a)) return false;
   if (!SyncArea(a, true, false)) return false;
-  return LoadRecord(a, R);
+  return TakeWritten(a, R, rec);
 }
 
 namespace {
@@ -760,6 +769,26 @@ bool Workspace::Pack(const PackHooks& hooks) {
     return false;
   }
   const fs::path tmp = Beside(a.path, ".$PK");
+  const size_t reclen = a.layout.header.record_length;
+  const int32_t total = a.count();
+  // The open indexes are built again from the keys of the records kept,
+  // taken while the records pass by, so the packed file is not read again.
+  IndexBuilders built;
+  bool any_index = false;
+  for (int o = 1; o <= kMaxIndexOrders; ++o) {
+    const IndexSlot& s = a.index[static_cast<size_t>(o)];
+    if (!s.file) continue;
+    any_index = true;
+    built[static_cast<size_t>(o)] = std::make_unique<IndexBuilder>(s.file->key_length());
+    if (!built[static_cast<size_t>(o)]->Reserve(static_cast<size_t>(total))) {
+      return Fail(kErrInsufficientMemory, "Insufficient memory to sort keys: " + s.file->name());
+    }
+  }
+  // The record variable serves the key makers; it gets the current record
+  // back whenever the Pack ends without a new file.
+  auto restore_var = [&]() {
+    if (!a.eof) DecodeInto(a.layout, a.var, a.raw.data());
+  };
   auto created = CreateBeside(fs_, tmp);
   if (!created.Ok()) {
     return Fail(DosErrorFromErrno(created.GetStatus().Code(), true),
@@ -769,10 +798,9 @@ bool Workspace::Pack(const PackHooks& hooks) {
   auto give_up = [&](int number, const std::string& detail) {
     out.reset();
     fs_.Remove(tmp).IgnoreError();
+    restore_var();
     return Fail(number, detail);
   };
-  const size_t reclen = a.layout.header.record_length;
-  const int32_t total = a.count();
   std::vector<uint8_t> in_buf(std::max(reclen, kReadChunk / reclen * reclen));
   const int32_t per_chunk = static_cast<int32_t>(in_buf.size() / reclen);
   std::vector<uint8_t> out_buf;
@@ -800,6 +828,16 @@ bool Workspace::Pack(const PackHooks& hooks) {
       if (rec[0] != kDbfDeleted) {
         out_buf.insert(out_buf.end(), rec, rec + reclen);
         ++kept;
+        if (any_index) DecodeInto(a.layout, a.var, rec);
+        for (int o = 1; o <= kMaxIndexOrders && any_index; ++o) {
+          IndexSlot& s = a.index[static_cast<size_t>(o)];
+          if (!s.file) continue;
+          const std::string k = s.maker();
+          const int L = s.file->key_length();
+          if (static_cast<int>(k.size()) != L)
+            return give_up(kErrInvalidSize, KeyLengthDetail(L, k));
+          built[static_cast<size_t>(o)]->Add(k.data());
+        }
       }
       const int32_t done = r + i;
       if (done % kPackStep == 0 || done == total) {
@@ -807,6 +845,7 @@ bool Workspace::Pack(const PackHooks& hooks) {
         if (hooks.abort_requested && hooks.abort_requested()) {
           out.reset();
           fs_.Remove(tmp).IgnoreError();
+          restore_var();
           return GoBottom() && false;
         }
       }
@@ -837,10 +876,12 @@ bool Workspace::Pack(const PackHooks& hooks) {
     if (s.file && !s.file->BeginChange(sync_writes_)) {
       out.reset();
       fs_.Remove(tmp).IgnoreError();
+      restore_var();
       return FailFrom(s.file->fault());
     }
   }
   if (const platform::Status s = PutInPlace(fs_, *out, tmp, a.path, sync_writes_); !s.Ok()) {
+    restore_var();
     return Fail(DosErrorFromErrno(s.Code(), true), "Error writing data file: " + a.name);
   }
   out.reset();
@@ -852,18 +893,19 @@ bool Workspace::Pack(const PackHooks& hooks) {
   a.file = std::move(*reopened);
   a.header_block = std::move(block);
   a.layout.header = h;
+  LoadBlank(a);
   // A failed flush of the folder is reported once the indexes follow the
   // new file, which is in place either way.
   const platform::Status folder = FlushFolderOf(fs_, a.path, sync_writes_);
-  if (!RebuildIndexes(a)) return false;
+  if (!RebuildIndexes(a, &built)) return false;
   if (!folder.Ok()) {
     return Fail(DosErrorFromErrno(folder.Code(), true), "Error writing data file: " + a.name);
   }
   return GoTop();
 }
 
-bool Workspace::RebuildIndexes(Area& a) {
-  // Every open index in place, in the same order slots.
+bool Workspace::RebuildIndexes(Area& a, IndexBuilders* built) {
+  // Every open index in place, in the same order slots, the order in force kept.
   const int order = a.order;
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
     IndexSlot& s = a.index[static_cast<size_t>(o)];
@@ -873,9 +915,16 @@ bool Workspace::RebuildIndexes(Area& a) {
     const fs::path path = s.path;
     KeyMaker maker = s.maker;
     s.file.reset();
-    LoadBlank(a);
-    int L = 0;
-    if (!BuildIndexFile(a, path, name, maker, &L)) return false;
+    if (built) {
+      IndexBuilder& b = *(*built)[static_cast<size_t>(o)];
+      b.Sort();
+      if (!WriteIndexFile(path, name, b, a.count())) return false;
+      (*built)[static_cast<size_t>(o)].reset();
+    } else {
+      LoadBlank(a);
+      int L = 0;
+      if (!BuildIndexFile(a, path, name, maker, &L)) return false;
+    }
     if (!OpenIndex(a, o, path, name, cached, maker)) return false;
   }
   a.order = order;
@@ -945,12 +994,63 @@ bool Workspace::AbandonBatch() {
   // The header on the disk never took the batch's records in; the indexes
   // did, and are built again from what the file holds.
   if (!DropBatchRecords(a)) return false;
-  return RebuildIndexes(a) && GoTop();
+  return RebuildIndexes(a, nullptr) && GoTop();
 }
 
 bool Workspace::InBatch() const { return Cur() && Cur()->batch; }
 
 // ------------------------------------------------------------------ indexes
+
+bool Workspace::CheckIndex(int order, std::string* why) {
+  auto bad = [&](std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  Area* ap = Cur();
+  if (!ap) return bad("no database in use in work area " + std::to_string(current_));
+  Area& a = *ap;
+  if (order < 1 || order > kMaxIndexOrders || !a.index[static_cast<size_t>(order)].file) {
+    return bad("no index open as order " + std::to_string(order));
+  }
+  IndexSlot& s = a.index[static_cast<size_t>(order)];
+  std::vector<uint8_t> keys;
+  std::string tree_why;
+  if (!s.file->CheckInvariants(a.count(), &tree_why, &keys)) return bad(tree_why);
+  // Every record's key as the key maker makes it, the records read in large
+  // blocks; the record variable is given back its current record after.
+  const size_t L = static_cast<size_t>(s.file->key_length());
+  const size_t reclen = a.layout.header.record_length;
+  std::vector<uint8_t> buf(std::max(reclen, kReadChunk / reclen * reclen));
+  const int32_t per_chunk = static_cast<int32_t>(buf.size() / reclen);
+  std::string fault;
+  for (int32_t r = 1; r <= a.count() && fault.empty(); r += per_chunk) {
+    const int32_t n = std::min(per_chunk, a.count() - r + 1);
+    const size_t bytes = static_cast<size_t>(n) * reclen;
+    const platform::Result<size_t> got = a.file->ReadAt(a.RecordOffset(r), buf.data(), bytes);
+    if (!got.Ok() || *got < bytes) {
+      fault = "records from " + std::to_string(r) + " cannot be read";
+      break;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      DecodeInto(a.layout, a.var, buf.data() + static_cast<size_t>(i) * reclen);
+      const std::string k = s.maker();
+      const std::string held(
+          reinterpret_cast<const char*>(keys.data()) + static_cast<size_t>(r + i - 1) * L, L);
+      if (k != held) {
+        fault = "record " + std::to_string(r + i) + " has the key [" + k +
+                "] but the index holds [" + held + "]";
+        break;
+      }
+    }
+  }
+  if (a.eof) {
+    if (a.var.deleted()) *a.var.deleted() = false;
+    for (const VarField& v : a.var.fields()) ClearField(v);
+  } else {
+    DecodeInto(a.layout, a.var, a.raw.data());
+  }
+  return fault.empty() || bad(fault);
+}
 
 IndexFile* Workspace::IndexOf(int order) {
   Area* a = Cur();
@@ -988,23 +1088,13 @@ bool Workspace::BuildIndexFile(Area& a, const fs::path& path, const std::string&
   *key_length = L;
   const int32_t N = a.count();
   const size_t reclen = a.layout.header.record_length;
-  std::vector<uint8_t> keys, sorted_keys;
-  std::vector<int32_t> records;
-  struct Item {
-    uint64_t prefix;
-    int32_t record;
-  };
-  std::vector<Item> items;
-  try {
-    keys.resize(static_cast<size_t>(N) * static_cast<size_t>(L));
-    items.resize(static_cast<size_t>(N));
-  } catch (const std::bad_alloc&) {
+  IndexBuilder built(L);
+  if (!built.Reserve(static_cast<size_t>(N))) {
     return Fail(kErrInsufficientMemory, "Insufficient memory to sort keys: " + name);
   }
   // Every record, deleted ones included, read in large blocks.
   std::vector<uint8_t> buf(std::max(reclen, kReadChunk / reclen * reclen));
   const int32_t per_chunk = static_cast<int32_t>(buf.size() / reclen);
-  const size_t ul = static_cast<size_t>(L);
   for (int32_t r = 1; r <= N; r += per_chunk) {
     const int32_t n = std::min(per_chunk, N - r + 1);
     const size_t bytes = static_cast<size_t>(n) * reclen;
@@ -1014,43 +1104,16 @@ bool Workspace::BuildIndexFile(Area& a, const fs::path& path, const std::string&
     for (int32_t i = 0; i < n; ++i) {
       DecodeInto(a.layout, a.var, buf.data() + static_cast<size_t>(i) * reclen);
       const std::string k = maker();
-      if (k.size() != ul) return Fail(kErrInvalidSize, KeyLengthDetail(L, k));
-      const size_t at = static_cast<size_t>(r + i - 1) * ul;
-      std::memcpy(keys.data() + at, k.data(), ul);
-      uint64_t prefix = 0;
-      for (size_t b = 0; b < 8; ++b) prefix = (prefix << 8) | (b < ul ? keys[at + b] : 0);
-      items[static_cast<size_t>(r + i - 1)] = {prefix, r + i};
+      if (static_cast<int>(k.size()) != L) return Fail(kErrInvalidSize, KeyLengthDetail(L, k));
+      built.Add(k.data());
     }
   }
-  // By key, then by record number. The first eight key bytes compare as one
-  // integer; the rest only on a tie.
-  auto key_of = [&](const Item& it) {
-    return keys.data() + static_cast<size_t>(it.record - 1) * ul;
-  };
-  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
-    if (x.prefix != y.prefix) return x.prefix < y.prefix;
-    if (ul > 8) {
-      const int c = std::memcmp(key_of(x) + 8, key_of(y) + 8, ul - 8);
-      if (c != 0) return c < 0;
-    }
-    return x.record < y.record;
-  });
-  try {
-    sorted_keys.resize(keys.size());
-    records.resize(items.size());
-  } catch (const std::bad_alloc&) {
-    return Fail(kErrInsufficientMemory, "Insufficient memory to sort keys: " + name);
-  }
-  for (size_t i = 0; i < items.size(); ++i) {
-    std::memcpy(sorted_keys.data() + i * ul, key_of(items[i]), ul);
-    records[i] = items[i].record;
-  }
-  std::vector<Item>().swap(items);
-  std::vector<uint8_t>().swap(keys);
-  if (N <= 1) {
-    // One record: its key is the one the key maker gave first.
-    if (N == 1) std::memcpy(sorted_keys.data(), first.data(), ul);
-  }
+  built.Sort();
+  return WriteIndexFile(path, name, built, N);
+}
+
+bool Workspace::WriteIndexFile(const fs::path& path, const std::string& name,
+                               const IndexBuilder& built, int32_t record_count) {
   // Written beside and renamed over the old file in one step.
   const fs::path tmp = Beside(path, ".$IX");
   auto created = CreateBeside(fs_, tmp);
@@ -1060,7 +1123,7 @@ bool Workspace::BuildIndexFile(Area& a, const fs::path& path, const std::string&
   }
   platform::File& file = **created;
   KitError fault;
-  if (!IndexFile::WriteBalanced(file, L, sorted_keys, records, N, name, &fault)) {
+  if (!built.Write(file, record_count, name, &fault)) {
     fs_.Remove(tmp).IgnoreError();
     return FailFrom(fault);
   }
@@ -1092,7 +1155,8 @@ bool Workspace::OpenIndex(Area& a, int order, const fs::path& path, const std::s
                   "Unable to open index: " + name);
     }
     KitError fault;
-    auto ix = IndexFile::Open(std::move(*file), name, cached, {current_, order}, a.count(), &fault);
+    auto ix = IndexFile::Open(std::move(*file), name, cached ? index_cache_bytes_ : 0,
+                              {current_, order}, &fault);
     if (!ix) return FailFrom(fault);
     const bool behind = a.repaired && ix->header().record_count != a.count();
     if (ix->header().change_marker == 0 && !behind) {

@@ -59,6 +59,7 @@
 #include "platform/clock.h"
 #include "platform/dbase/dbf_format.h"
 #include "platform/dbase/fatal_error.h"
+#include "platform/dbase/index_build.h"
 #include "platform/dbase/index_file.h"
 #include "platform/dbase/record_var.h"
 #include "platform/file_system.h"
@@ -97,11 +98,18 @@ class Workspace {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
+  // The file service the work areas' files are on, for the callers' other
+  // files in the same folders (the file-exists tests of the start-up).
+  platform::FileSystem& Files() { return fs_; }
+
   // --- settings
   void SetHaltOnError(bool on) { halt_on_error_ = on; }
   void SetSyncWrites(bool on) { sync_writes_ = on; }
   void SetPackQuestion(bool on) { pack_question_ = on; }
   void SetPackProgress(bool on) { pack_progress_ = on; }
+  // The node cache of each index opened from now on (see index_file.h);
+  // " NOCACHE" after an index name still turns it off.
+  void SetIndexCacheBytes(size_t bytes) { index_cache_bytes_ = bytes; }
   const KitError& LastError() const { return last_error_; }
   // What the user must be told about files the kit opened in a state it
   // put right (a data file cut off in a change: USE opens it with the
@@ -189,6 +197,14 @@ class Workspace {
   // `text`; found: stands on it; not found: end of file. Empty text: nothing.
   bool FIND(std::string_view text);
 
+  // Checks the open index of `order` against the current work area's file:
+  // every invariant of the tree (IndexFile::CheckInvariants) and, for every
+  // record, that the index holds the key its key maker makes of it. Reads
+  // the whole index and data file; keeps the current record. Never an error
+  // report: false with the first fault found in *why (an unknown order
+  // included). For the tools' checks (zollog's check) and the tests.
+  bool CheckIndex(int order, std::string* why);
+
   // The open index of an order (tests, diagnostics); null when none.
   IndexFile* IndexOf(int order);
 
@@ -211,6 +227,11 @@ class Workspace {
   DbfDate Today() const;
 
   bool LoadRecord(Area& a, int32_t record);
+  // Makes the record in a.raw the current one: the record variable, the
+  // position and the index keys follow it.
+  bool TakeRecord(Area& a, int32_t record);
+  // The same for a record just written from `rec`, without reading it back.
+  bool TakeWritten(Area& a, int32_t record, const std::vector<uint8_t>& rec);
   void LoadBlank(Area& a);
   void EncodeVar(Area& a, std::vector<uint8_t>& out) const;
   bool TakeKeys(Area& a);
@@ -232,12 +253,17 @@ class Workspace {
   int32_t CurrentNode(Area& a);
   bool BuildIndexFile(Area& a, const std::filesystem::path& path, const std::string& name,
                       KeyMaker& maker, int* key_length);
+  // Writes the built index beside `path` and puts it in its place.
+  bool WriteIndexFile(const std::filesystem::path& path, const std::string& name,
+                      const IndexBuilder& built, int32_t record_count);
   bool OpenIndex(Area& a, int order, const std::filesystem::path& path, const std::string& name,
                  bool cached, KeyMaker maker);
   bool WriteIndexHeaders(Area& a);
   void CloseIndex(Area& a, IndexSlot& s);
-  // Rebuilds every open index of the area from its file, each in its order.
-  bool RebuildIndexes(Area& a);
+  // Rebuilds every open index of the area, each in its order slot: from the
+  // keys `built` holds for it (Pack), or from the area's file.
+  using IndexBuilders = std::array<std::unique_ptr<IndexBuilder>, kMaxIndexOrders + 1>;
+  bool RebuildIndexes(Area& a, IndexBuilders* built);
   // Refuses `what` while a batch is open in the area.
   bool NoBatch(const Area& a, const char* what);
   // A change of the batch failed: only AbandonBatch is left.
@@ -252,6 +278,7 @@ class Workspace {
   bool sync_writes_ = true;
   bool pack_question_ = true;
   bool pack_progress_ = false;
+  size_t index_cache_bytes_ = kDefaultIndexCacheBytes;
   KitError last_error_;
   std::vector<std::string> notices_;
   int current_ = 1;

@@ -409,6 +409,52 @@ TEST_F(SetIndexTest, EveryCheckHasItsErrorNumber) {
   EXPECT_EQ(ws_->IndexOf(1), nullptr);
 }
 
+// Opening checks the header, the root and the two edges of the tree; the
+// rest is read on demand, where a fault is reported as it is met, and
+// CheckIndex looks at all of it, keys against the records included. The
+// six names make node 1 C, 2 A, 3 E, 4 B, 5 D and 6 F.
+TEST_F(SetIndexTest, WhatOpeningLeavesToTheWholeCheck) {
+  ASSERT_TRUE(ws_->SET_INDEX_TO(1, "NAMES", NameKey()));
+  std::string why;
+  EXPECT_TRUE(ws_->CheckIndex(1, &why)) << why;
+  EXPECT_FALSE(ws_->CheckIndex(2, &why));
+  EXPECT_EQ(why, "no index open as order 2");
+  struct Case {
+    const char* name;
+    size_t offset;  // of the changed bytes
+    std::vector<uint8_t> bytes;
+    const char* why;
+    bool walk_fails;  // SKIP through the whole order meets the fault
+  };
+  const Case cases[] = {
+      {"a key that is not its record's",
+       4 * 31 + 22,
+       {'B'},
+       "record 2 has the key [B         ] but the index holds [BB        ]",
+       false},
+      {"a wrong node number off the edges", 5 * 31 + 4, {9, 0, 0, 0}, "node number mismatch", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ws_->CloseIndexes();
+    auto v = good_;
+    std::copy(c.bytes.begin(), c.bytes.end(), v.begin() + static_cast<std::ptrdiff_t>(c.offset));
+    WriteAll("X.IND", v);
+    ASSERT_TRUE(ws_->SET_INDEX_TO(1, "X", NameKey()));
+    ASSERT_TRUE(ws_->GO(4));
+    EXPECT_FALSE(ws_->CheckIndex(1, &why));
+    EXPECT_EQ(why, c.why);
+    // The current record is kept.
+    EXPECT_EQ(ws_->RecNo(), 4);
+    EXPECT_EQ(p_.NAME, Pad("D", 10));
+    const int halted = HaltNumber([&] {
+      for (ws_->GoTop(); !ws_->Eof(); ws_->SKIP(1)) {
+      }
+    });
+    EXPECT_EQ(halted, c.walk_fails ? kErrCorruptedIndex : 0);
+  }
+}
+
 TEST_F(SetIndexTest, HaltOffReportsThroughLastError) {
   ws_->SetHaltOnError(false);
   EXPECT_FALSE(ws_->SET_INDEX_TO(1, "NONE", NameKey()));

@@ -6,7 +6,7 @@
 
 namespace zol::forms {
 
-FileNameAnswer AskFileName(FormKit& kit, const FileNameQuestion& q) {
+FileNameAnswer AskFileName(FormKit& kit, platform::FileSystem& files, const FileNameQuestion& q) {
   kit.SetPickWindow({10, 5, 25, 22, Frame::Single, "Files"});
   const FormColours kit_colours = kit.Colours();
   kit.SetColours(PromptColours(q.attr));
@@ -25,7 +25,7 @@ FileNameAnswer AskFileName(FormKit& kit, const FileNameQuestion& q) {
     name = q.offered;
     if (name.size() > kFileNameField) name.resize(kFileNameField);
   } else if (code == kReadExitKey && kit.LastKey().Is('?')) {
-    name = PickFile(kit, "*.*").Path();
+    name = PickFile(kit, files, "*.*").Path();
     if (name.size() > kFileNameField) name.resize(kFileNameField);
   }
   answer.Name = std::move(name);

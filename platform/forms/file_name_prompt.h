@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/forms/form_kit.h"
 
 namespace zol::forms {
@@ -38,6 +39,8 @@ struct FileNameAnswer {
   bool Cancelled = false;  // the prompt was left with Esc or Ctrl-Q (never with esc_keeps_offered)
 };
 
-FileNameAnswer AskFileName(FormKit& kit, const FileNameQuestion& question);
+// The picker lists the folders of `files`.
+FileNameAnswer AskFileName(FormKit& kit, platform::FileSystem& files,
+                           const FileNameQuestion& question);
 
 }  // namespace zol::forms

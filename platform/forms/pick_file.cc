@@ -51,17 +51,17 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return false;
 }
 
-std::vector<FolderEntry> ListFolder(const fs::path& folder, std::string_view mask) {
+std::vector<FolderEntry> ListFolder(platform::FileSystem& fs, const fs::path& folder,
+                                    std::string_view mask) {
   std::vector<FolderEntry> folders, files;
-  std::error_code ec;
   const fs::path where = folder.empty() ? fs::path(".") : folder;
-  for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  const platform::Result<std::vector<std::string>> names = fs.List(where);
+  for (const std::string& name : names.Ok() ? *names : std::vector<std::string>()) {
     if (name.empty() || name[0] == '.') continue;
-    std::error_code type_ec;
-    if (it->is_directory(type_ec)) {
+    const platform::FileKind kind = fs.Kind(where / name);
+    if (kind == platform::FileKind::kFolder) {
       folders.push_back({name, true});
-    } else if (MatchesMask(name, mask)) {
+    } else if (kind == platform::FileKind::kFile && MatchesMask(name, mask)) {
       files.push_back({name, false});
     }
   }
@@ -79,12 +79,15 @@ std::vector<FolderEntry> ListFolder(const fs::path& folder, std::string_view mas
   return out;
 }
 
-PickedFile PickFile(FormKit& kit, std::string_view mask) { return PickFile(kit, mask, fs::path()); }
+PickedFile PickFile(FormKit& kit, platform::FileSystem& files, std::string_view mask) {
+  return PickFile(kit, files, mask, fs::path());
+}
 
-PickedFile PickFile(FormKit& kit, std::string_view mask, const fs::path& start) {
+PickedFile PickFile(FormKit& kit, platform::FileSystem& files, std::string_view mask,
+                    const fs::path& start) {
   fs::path relative;  // from `start`, as the operator walked
   for (;;) {
-    const std::vector<FolderEntry> entries = ListFolder(start / relative, mask);
+    const std::vector<FolderEntry> entries = ListFolder(files, start / relative, mask);
     std::vector<std::string> shown;
     shown.reserve(entries.size());
     for (const FolderEntry& e : entries) shown.push_back(e.Shown());

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/forms/form_kit.h"
 
 namespace zol::forms {
@@ -24,10 +25,11 @@ struct PickedFile {
   std::string Path() const { return Directory + Name; }
 };
 
-// Runs the picker from the current directory.
-PickedFile PickFile(FormKit& kit, std::string_view mask);
+// Runs the picker from the current directory, on the folders of `files`.
+PickedFile PickFile(FormKit& kit, platform::FileSystem& files, std::string_view mask);
 // Runs it from `start` (for tests and for tools that keep files elsewhere).
-PickedFile PickFile(FormKit& kit, std::string_view mask, const std::filesystem::path& start);
+PickedFile PickFile(FormKit& kit, platform::FileSystem& files, std::string_view mask,
+                    const std::filesystem::path& start);
 
 // True when `name` matches the DOS wildcard `mask` (case ignored; "*.*"
 // matches every name, a mask ending in ".*" also names without a dot).
@@ -41,7 +43,9 @@ struct FolderEntry {
 };
 
 // What the picker lists for `folder`: ".." unless it is the root, then the
-// folders, then the matching files. An unreadable folder lists only "..".
-std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, std::string_view mask);
+// folders, then the matching regular files (no devices, pipes or links that
+// lead nowhere). An unreadable folder lists only "..".
+std::vector<FolderEntry> ListFolder(platform::FileSystem& files,
+                                    const std::filesystem::path& folder, std::string_view mask);
 
 }  // namespace zol::forms

@@ -1,10 +1,10 @@
 #include "platform/forms/pick_list.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
+#include <sys/stat.h>
 
 #include "fakes/fake_console.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 #include "platform/forms/pick_file.h"
 #include "platform/key_input.h"
@@ -128,52 +128,56 @@ class PickFileTest : public PickTest {
     fs::create_directories(root / "logs");
     fs::create_directories(root / "Archive");
     for (const char* f : {"b.txt", "A.TXT", "zol.cfg", ".hidden", "logs/x.log"}) {
-      std::ofstream(root / f) << "x";
+      testing::PutFile(root / f, "x");
     }
   }
   void TearDown() override { fs::remove_all(root); }
+  platform::PosixFileSystem files;
   fs::path root;
 };
 
 TEST_F(PickFileTest, ListsFoldersFirstThenMatchingFilesSorted) {
+  // Neither a pipe nor a link that leads nowhere is a file to pick.
+  ASSERT_EQ(::mkfifo((root / "pipe.txt").c_str(), 0600), 0);
+  fs::create_symlink(root / "gone.txt", root / "link.txt");
   std::vector<std::string> shown;
-  for (const FolderEntry& e : ListFolder(root, "*.*")) shown.push_back(e.Shown());
+  for (const FolderEntry& e : ListFolder(files, root, "*.*")) shown.push_back(e.Shown());
   EXPECT_EQ(shown,
             (std::vector<std::string>{"..", "Archive/", "logs/", "A.TXT", "b.txt", "zol.cfg"}));
   shown.clear();
-  for (const FolderEntry& e : ListFolder(root, "*.txt")) shown.push_back(e.Shown());
+  for (const FolderEntry& e : ListFolder(files, root, "*.txt")) shown.push_back(e.Shown());
   EXPECT_EQ(shown, (std::vector<std::string>{"..", "Archive/", "logs/", "A.TXT", "b.txt"}));
-  EXPECT_EQ(ListFolder(root / "missing", "*.*").size(), 1u);  // only ".."
+  EXPECT_EQ(ListFolder(files, root / "missing", "*.*").size(), 1u);  // only ".."
 }
 
 TEST_F(PickFileTest, PicksWalksIntoFoldersAndBackUp) {
   const std::string down{0, static_cast<char>(platform::scan::kDown)};
   fc.keys.Type("z\r");
-  PickedFile f = PickFile(kit, "*.*", root);
+  PickedFile f = PickFile(kit, files, "*.*", root);
   EXPECT_EQ(f.Directory, "");
   EXPECT_EQ(f.Name, "zol.cfg");
 
   // Into logs/, pick x.log.
   fc.keys.Type("l\r" + down + "\r");
-  f = PickFile(kit, "*.*", root);
+  f = PickFile(kit, files, "*.*", root);
   EXPECT_EQ(f.Path(), "logs/x.log");
 
   // Into logs/, back up with "..", then A.TXT.
   fc.keys.Type("l\r\r" + down + down + down + "\r");
-  f = PickFile(kit, "*.*", root);
+  f = PickFile(kit, files, "*.*", root);
   EXPECT_EQ(f.Path(), "A.TXT");
 
   // Up out of the start folder: the name carries "../".
   fc.keys.Type("\r");
   fc.keys.Key(27);
-  f = PickFile(kit, "*.*", root / "logs");
+  f = PickFile(kit, files, "*.*", root / "logs");
   EXPECT_EQ(f.Name, "");
   fc.keys.Type("\rz\r");
-  f = PickFile(kit, "*.*", root / "logs");
+  f = PickFile(kit, files, "*.*", root / "logs");
   EXPECT_EQ(f.Path(), "../zol.cfg");
 
   fc.keys.Key(27);
-  EXPECT_EQ(PickFile(kit, "*.*", root).Path(), "");
+  EXPECT_EQ(PickFile(kit, files, "*.*", root).Path(), "");
 }
 
 }  // namespace

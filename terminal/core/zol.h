@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,7 @@
 #include "databases/station_databases.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/dbase/workspace.h"
+#include "platform/file_system.h"
 #include "platform/forms/form_kit.h"
 #include "platform/screen.h"
 #include "platform/serial_port.h"
@@ -28,6 +28,10 @@
 #include "terminal/core/scroll_back.h"
 #include "terminal/core/terminal_state.h"
 #include "terminal/core/type_ahead_buffer.h"
+
+namespace zol::dbase {
+class Workspace;
+}  // namespace zol::dbase
 
 namespace zol::terminal {
 
@@ -41,7 +45,8 @@ struct ScreenSaves {
 
 // The capture file (Alt-C): open while TerminalState::CaptureOn is true.
 struct CaptureFile {
-  std::ofstream File;
+  std::unique_ptr<platform::File> File;
+  int64_t Size = 0;  // bytes captured so far: where the next line goes
   std::string Name;  // as the operator gave it, for the error texts
 };
 
@@ -53,12 +58,16 @@ struct LineWatchState {
 };
 
 struct Zol {
-  Zol(platform::Console& console_in, platform::SerialPort& serial_in)
+  // `db` works on `files`.
+  Zol(platform::Console& console_in, platform::SerialPort& serial_in,
+      platform::FileSystem& files_in, dbase::Workspace& db_in)
       : console(console_in),
         screen(console_in.Screen()),
         clock(console_in.GetClock()),
         serial(serial_in),
-        kit(console_in) {}
+        files(files_in),
+        kit(console_in),
+        db(db_in) {}
   Zol(const Zol&) = delete;
   Zol& operator=(const Zol&) = delete;
 
@@ -67,6 +76,8 @@ struct Zol {
   platform::TextScreen& screen;
   platform::Clock& clock;
   platform::SerialPort& serial;
+  // Every file ZOL reads or writes goes through here.
+  platform::FileSystem& files;
 
   // Configuration.
   config::StationConfig cfg;
@@ -92,9 +103,8 @@ struct Zol {
   // The forms and pick lists of the tools.
   forms::FormKit kit;
 
-  // Station databases: the kit's work areas (null in tests that do not use
-  // the databases) and the records bound to them.
-  dbase::Workspace* db = nullptr;
+  // Station databases: the kit's work areas and the records bound to them.
+  dbase::Workspace& db;
   databases::StationDatabases station;
   // The country list, read once at start-up.
   databases::CountryList countries;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,31 +44,14 @@ class DeadlineStop final : public platform::StopSource {
   const testing::FakeClock& clock_;
 };
 
+// The names the expectations use, in the order of the enumerations.
 const char* ModeName(OperatingMode m) {
-  switch (m) {
-    case OperatingMode::Ascii:
-      return "ASCII";
-    case OperatingMode::Rtty:
-      return "RTTY";
-    case OperatingMode::Cw:
-      return "CW";
-    case OperatingMode::Amtor:
-      return "AMTOR";
-    case OperatingMode::Packet:
-      return "PACKET";
-  }
-  return "?";
+  static constexpr const char* kNames[] = {"ASCII", "RTTY", "CW", "AMTOR", "PACKET"};
+  return kNames[static_cast<int>(m)];
 }
 const char* TrName(TrState t) {
-  switch (t) {
-    case TrState::Receive:
-      return "Receive";
-    case TrState::Transmit:
-      return "Transmit";
-    case TrState::Duplex:
-      return "Duplex";
-  }
-  return "?";
+  static constexpr const char* kNames[] = {"Receive", "Transmit", "Duplex"};
+  return kNames[static_cast<int>(t)];
 }
 
 std::string Trimmed(std::string s) {
@@ -82,12 +64,14 @@ std::string Trimmed(std::string s) {
 struct Terminal : testing::ZolHarness {
   Terminal(OperatingMode mode, TrState tr) {
     console.SetStopSource(&stop);
-    ws = std::make_unique<dbase::Workspace>(files, clock, halt);
-    ws->SetSyncWrites(false);
-    databases::OpenStationDatabases(*ws, z.station, "ZUDADA", z.screen);
-    databases::OpenRadiogramFile(*ws, z.radiograms, z.cfg.NtsDatabaseFile, z.screen, z.kit);
-    ws->Select(databases::kLogbookArea);
-    z.db = ws.get();
+    db.SetSyncWrites(false);
+    databases::OpenStationDatabases(db, z.station, "ZUDADA", z.screen);
+    databases::OpenRadiogramFile(db, z.radiograms, z.cfg.NtsDatabaseFile, z.screen, z.kit);
+    db.Select(databases::kLogbookArea);
+    database_files = memory.Paths();
+    // A message file and a text file to send, beside the databases.
+    memory.PutText("OTHER.MSG", "o1\r\no2\r\n");
+    memory.PutText("TEXT.TXT", "hi");
     z.countries.Entries = {"K   United States", "VE  Canada"};
     for (int n = 0; n < 10; ++n) z.messages[n] = "m" + std::to_string(n);
     for (int page = 0; page < 3; ++page) {
@@ -156,21 +140,18 @@ struct Terminal : testing::ZolHarness {
         {"Files", Files()},
     };
   }
-  // The names in the current folder, sorted.
-  static std::string Files() {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(".")) {
-      names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
+  // The names of the files there are besides the databases, sorted.
+  std::string Files() const {
     std::string out;
-    for (const std::string& n : names) out += n + ",";
+    for (const std::string& n : memory.Paths()) {
+      if (std::find(database_files.begin(), database_files.end(), n) == database_files.end()) {
+        out += n + ",";
+      }
+    }
     return out;
   }
 
-  testing::MemoryFileSystem files;
-  testing::ThrowingHalt halt;
-  std::unique_ptr<dbase::Workspace> ws;
+  std::vector<std::string> database_files;  // made by the start-up's databases
   DeadlineStop stop{clock};
   testing::FakeTnc tnc{serial, clock};
 };
@@ -197,18 +178,9 @@ std::string Printable(const std::string& bytes) {
   return out;
 }
 
-// Each case runs in the test's folder, which holds a message file and a
-// text file to send, and nothing else, when the case starts.
-void ResetFolder() {
-  for (const auto& e : std::filesystem::directory_iterator(".")) {
-    std::filesystem::remove_all(e.path());
-  }
-  std::ofstream("OTHER.MSG", std::ios::binary) << "o1\r\no2\r\n";
-  std::ofstream("TEXT.TXT", std::ios::binary) << "hi";
-}
-
+// Each case runs on files of its own: the databases, a message file and a
+// text file to send (see Terminal).
 Outcome Press(OperatingMode mode, TrState tr, const std::string& key, const std::string& answer) {
-  ResetFolder();
   Terminal t(mode, tr);
   const auto before = t.State();
   Outcome out;
@@ -600,6 +572,8 @@ bool Applies(const Row& row, OperatingMode mode, TrState tr) {
   return false;
 }
 
+// Every file a key touches is in memory: the real folder the test runs in
+// stays empty.
 class KeyTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -608,6 +582,7 @@ class KeyTableTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {
+    EXPECT_TRUE(std::filesystem::is_empty(dir_));
     std::filesystem::current_path(old_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

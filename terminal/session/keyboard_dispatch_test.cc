@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "databases/station_databases.h"
 #include "fakes/fake_tnc.h"
 #include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
@@ -707,13 +708,18 @@ TEST_F(KeysTest, F3ClearsTheTransmitWindowAndF4TheReceiveWindow) {
 }
 
 TEST_F(KeysTest, F10TurnsToReceiveBeforeTheLogbook) {
+  db.SetSyncWrites(false);
+  ASSERT_TRUE(databases::OpenStationDatabases(db, z.station, "ZUDADA", screen));
   Start(OperatingMode::Ascii, TrState::Transmit);
   z.ts.Paused = true;
   Keys("abc");
   z.ts.Paused = false;
-  Extended(scan::kF10);
+  keys.Extended(scan::kF10);
+  keys.Type("Q");  // the logbook viewer's quit
+  PollKeyboard(z);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);
   EXPECT_TRUE(z.typeahead.Empty());
+  EXPECT_EQ(keys.Pending(), 0u);
 }
 
 TEST_F(KeysTest, ResetScreenPlacesTheCursorsAndWritesTheKeyHelpLine) {

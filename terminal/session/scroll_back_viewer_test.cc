@@ -121,14 +121,8 @@ TEST_F(ScrollBackViewTest, AfterTheHistoryWrapsTheViewerCoversTheLast1000Lines) 
 // A full scroll-back: 1003 lines received, so the history holds lines
 // 4-1003 (ordinals 1-1000) and has wrapped. Every line is "L<n> qrz",
 // but for the lines given their own text.
-class ScrollBackSearchTest : public ::testing::Test, protected testing::ZolHarness {
+class ScrollBackSearchTest : public ScrollBackViewTest {
  protected:
-  ScrollBackSearchTest() {
-    UseDistinctColours();
-    z.ts.Mode = OperatingMode::Packet;
-    z.ts.Tr = TrState::Duplex;
-    ResetScreen(z);
-  }
   void Fill(const std::vector<std::pair<int, std::string>>& special) {
     z.scrollback.Create();
     for (int i = 1; i <= 1003; ++i) {

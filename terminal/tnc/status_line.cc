@@ -123,6 +123,14 @@ void PaintModeFields(Zol& z) {
   }
 }
 
+// One CW speed field of the status row, right-aligned in its 2 columns.
+void PaintCwSpeedField(Zol& z, int col, const std::string& speed) {
+  if (LineLost(z)) return;  // the notice covers the field
+  SelectRegionColours(z, ScreenRegion::Status);
+  platform::WriteCellsAt(z.screen, col, z.cfg.StatusLine, platform::RightAligned(speed, 2));
+  PutCursorAtReceiveCursor(z);
+}
+
 }  // namespace
 
 void RepaintStatusLine(Zol& z) {
@@ -154,21 +162,9 @@ void PaintClockField(Zol& z) {
   PutCursorAtReceiveCursor(z);
 }
 
-void PaintCwXmtSpeed(Zol& z) {
-  if (LineLost(z)) return;  // the notice covers the field
-  SelectRegionColours(z, ScreenRegion::Status);
-  platform::WriteCellsAt(z.screen, kCwXmtSpeedCol, z.cfg.StatusLine,
-                         platform::RightAligned(z.ts.CwXmtSpeedText, 2));
-  PutCursorAtReceiveCursor(z);
-}
+void PaintCwXmtSpeed(Zol& z) { PaintCwSpeedField(z, kCwXmtSpeedCol, z.ts.CwXmtSpeedText); }
 
-void PaintCwRcvSpeed(Zol& z) {
-  if (LineLost(z)) return;  // the notice covers the field
-  SelectRegionColours(z, ScreenRegion::Status);
-  platform::WriteCellsAt(z.screen, kCwRcvSpeedCol, z.cfg.StatusLine,
-                         platform::RightAligned(z.ts.CwRcvSpeedText, 2));
-  PutCursorAtReceiveCursor(z);
-}
+void PaintCwRcvSpeed(Zol& z) { PaintCwSpeedField(z, kCwRcvSpeedCol, z.ts.CwRcvSpeedText); }
 
 void StepSpeed(Zol& z) {
   if (!IsRttyOrAscii(z)) return;

@@ -1,7 +1,7 @@
 #include "terminal/tools/capture.h"
 
-#include <filesystem>
-#include <system_error>
+#include <memory>
+#include <string>
 
 #include "platform/dos_path.h"
 #include "platform/screen_cells.h"
@@ -29,19 +29,33 @@ void ShowOnStatusRow(Zol& z, const std::string& text, int bells, int wait_ms) {
   z.console.Delay(wait_ms);
 }
 
-bool WriteCaptured(Zol& z, std::string_view line) {
-  std::ofstream& f = z.capture.File;
-  f.write(line.data(), static_cast<std::streamsize>(line.size()));
-  f.write("\r\n", 2);
-  f.flush();
-  return static_cast<bool>(f);
+// One line and its CR LF, in one write: a line is in the file whole, or
+// (a disk that filled during the write) as far as it went, and capture ends.
+[[nodiscard]] bool WriteCaptured(Zol& z, std::string_view line) {
+  CaptureFile& c = z.capture;
+  std::string bytes(line);
+  bytes += "\r\n";
+  if (!c.File || !c.File->WriteAt(c.Size, bytes.data(), bytes.size()).Ok()) return false;
+  c.Size += static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+// Flushes and closes the file: true when everything captured was kept.
+[[nodiscard]] bool FinishCapture(Zol& z) {
+  CaptureFile& c = z.capture;
+  if (!c.File) return true;
+  platform::Status s = c.File->Sync();
+  const platform::Status closed = c.File->Close();
+  if (s.Ok()) s = closed;
+  c.File.reset();
+  c.Size = 0;
+  return s.Ok();
 }
 
 // A write that failed (a full disk): capture ends with a message, the
-// terminal goes on.
+// terminal goes on. What was captured before stays in the file.
 void EndCaptureAfterWriteError(Zol& z) {
-  z.capture.File.close();
-  z.capture.File.clear();
+  static_cast<void>(FinishCapture(z));  // the failure is being told already
   z.ts.CaptureOn = false;
   ShowOnStatusRow(z, "File I/O Error " + z.capture.Name, 1, kWriteErrorWaitMs);
   RepaintStatusLine(z);
@@ -57,18 +71,15 @@ void OpenCapture(Zol& z) {
     return;
   }
   CaptureFile& c = z.capture;
+  static_cast<void>(FinishCapture(z));  // none is open while capture is off
   c.Name = a.Name;
-  c.File.close();
-  c.File.clear();
-  const std::filesystem::path path = platform::ResolveDosName(c.Name);
-  std::error_code ec;
-  if (!std::filesystem::is_directory(path, ec)) {
-    c.File.open(path, std::ios::binary | std::ios::trunc);
-  }
-  if (!c.File.is_open()) {
-    c.File.clear();
+  platform::Result<std::unique_ptr<platform::File>> opened =
+      z.files.Open(platform::ResolveDosName(z.files, c.Name), platform::OpenMode::kCreateOrEmpty);
+  if (!opened.Ok()) {
     ShowOnStatusRow(z, "Unable to open " + c.Name, 3, kUnableWaitMs);
   } else {
+    c.File = std::move(*opened);
+    c.Size = 0;
     z.ts.CaptureOn = true;
   }
   RepaintStatusLine(z);
@@ -82,12 +93,10 @@ void CaptureLine(Zol& z, std::string_view line) {
 void CloseCapture(Zol& z) {
   if (!z.ts.CaptureOn) return;
   // The unfinished line is captured as a line of its own.
-  if (!WriteCaptured(z, z.scrollback.Current())) {
+  if (!WriteCaptured(z, z.scrollback.Current()) || !FinishCapture(z)) {
     EndCaptureAfterWriteError(z);
     return;
   }
-  z.capture.File.close();
-  z.capture.File.clear();
   z.ts.CaptureOn = false;
   RepaintStatusLine(z);
 }

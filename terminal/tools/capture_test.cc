@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fakes/file_tool_fixture.h"
 #include "terminal/session/receive_window.h"
@@ -74,7 +75,7 @@ TEST_F(CaptureTest, EscOrAnEmptyNameLeaveCaptureOffAndTheStatusLineBack) {
     EXPECT_FALSE(z.ts.CaptureOn);
     EXPECT_EQ(screen.RowText(z.cfg.StatusLine), status);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  EXPECT_EQ(Files(), std::vector<std::string>{});
 }
 
 TEST_F(CaptureTest, AFileThatCannotBeCreatedRingsThreeTimesForOneSecond) {
@@ -90,15 +91,50 @@ TEST_F(CaptureTest, AFileThatCannotBeCreatedRingsThreeTimesForOneSecond) {
 }
 
 TEST_F(CaptureTest, AFailedWriteEndsCaptureWithAMessageAndTheTerminalGoesOn) {
-  Run(scan::kAltC, Answer("/dev/full"));  // opens, but every write fails
-  ASSERT_TRUE(z.ts.CaptureOn);
-  SnapshotRow(z.cfg.StatusLine, 20, 500);
-  Receive("lost\r");
-  EXPECT_EQ(Trim(snapshot), "File I/O Error /dev/full");
-  EXPECT_FALSE(z.ts.CaptureOn);
-  EXPECT_EQ(Indicator(), "          ");
-  Receive("next\r");  // received text still shows
-  EXPECT_EQ(z.scrollback.Ordinal(z.scrollback.Count() - 1), "next");
+  using Fault = testing::FaultyFileSystem::Fault;
+  const struct {
+    Fault fault;
+    const char* kept;  // what the file holds afterwards
+  } cases[] = {
+      {Fault::kDiskFull, "kept\r\n"},
+      {Fault::kShortWrite, "kept\r\nlos"},  // as far as the disk took it
+      {Fault::kWriteError, "kept\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    files.Heal();
+    Run(scan::kAltC, Answer("cap.txt"));
+    ASSERT_TRUE(z.ts.CaptureOn);
+    Receive("kept\r");
+    files.Arm(c.fault);
+    SnapshotRow(z.cfg.StatusLine, 20, 500);
+    const int bells = Bells();
+    Receive("lost\r");
+    EXPECT_EQ(Trim(snapshot), "File I/O Error cap.txt");
+    EXPECT_EQ(Bells() - bells, 1);
+    EXPECT_FALSE(z.ts.CaptureOn);
+    EXPECT_EQ(Indicator(), "          ");
+    EXPECT_EQ(Slurp("cap.txt"), c.kept);  // what was captured before stays
+    Receive("next\r");                    // received text still shows, and is not captured
+    EXPECT_EQ(z.scrollback.Ordinal(z.scrollback.Count() - 1), "next");
+    EXPECT_EQ(Slurp("cap.txt"), c.kept);
+  }
+}
+
+TEST_F(CaptureTest, ADiskThatFailsWhenCaptureEndsIsTold) {
+  using Fault = testing::FaultyFileSystem::Fault;
+  for (const Fault f : {Fault::kSyncError, Fault::kCloseError}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    files.Heal();
+    Run(scan::kAltC, Answer("cap.txt"));
+    Receive("line\r");
+    files.Arm(f);
+    SnapshotRow(z.cfg.StatusLine, 20, 500);
+    Run(scan::kAltC);
+    EXPECT_EQ(Trim(snapshot), "File I/O Error cap.txt");
+    EXPECT_FALSE(z.ts.CaptureOn);
+    EXPECT_EQ(RowFrom(z.cfg.StatusLine, 1, 6), "ASCII ");
+  }
 }
 
 TEST_F(CaptureTest, ShutDownClosesAnOpenCaptureWithTheUnfinishedLine) {

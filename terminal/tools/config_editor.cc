@@ -403,7 +403,7 @@ void ConfigEditor(Zol& z) {
   config::ClampConfig(z.cfg);
   if (AskSave(z)) {
     const WriteConfigResult saved =
-        WriteConfigFile(z.kit, z.cfg, z.cfg.AuxLine, z.derived.Attr(ScreenRegion::Prompt));
+        WriteConfigFile(z.kit, z.files, z.cfg, z.cfg.AuxLine, z.derived.Attr(ScreenRegion::Prompt));
     // The terminal screen comes back at once: a file that could not be
     // written must be told before it does.
     if (!saved.Name.empty() && !saved.Written) {

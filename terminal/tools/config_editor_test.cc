@@ -4,15 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "config/config_file.h"
 #include "config/image_file.h"
-#include "fakes/temp_folder.h"
 #include "fakes/zol_fixture.h"
 #include "platform/key_input.h"
 #include "terminal/session/tool_hooks.h"
@@ -35,18 +32,16 @@ const std::string kDown = Ext(scan::kDown);
 const std::string kF1 = Ext(scan::kF1);
 constexpr char kEsc = 27;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class ConfigEditorTest : public testing::InTempFolderTest, protected testing::ZolHarness {
+// The editor over files in memory; the form comes from the ZOL.IMG the
+// build made.
+class ConfigEditorTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
   void SetUp() override {
-    InTempFolderTest::SetUp();
     const char* data = std::getenv("ZOL_DATA_DIR");
     ASSERT_NE(data, nullptr) << "run through ctest";
-    ASSERT_TRUE(config::LoadImageFile(z.images, fs::path(data) / config::kImageFileName));
+    platform::PosixFileSystem installed;
+    ASSERT_TRUE(
+        config::LoadImageFile(installed, z.images, fs::path(data) / config::kImageFileName).Ok());
     AsAfterStartUp();
     z.scrollback.Create();
   }
@@ -265,20 +260,20 @@ TEST_F(ConfigEditorTest, ChangesAreShownAtOnce) {
 }
 
 TEST_F(ConfigEditorTest, LeavingWithoutSavingLeavesTheFileAlone) {
-  std::ofstream("ZOL.CFG") << "as the operator left it\r\n";
+  memory.PutText("ZOL.CFG", "as the operator left it\r\n");
   Run(std::string("K") + kEsc + "xN");
-  EXPECT_EQ(Slurp("ZOL.CFG"), "as the operator left it\r\n");
+  EXPECT_EQ(memory.Text("ZOL.CFG"), "as the operator left it\r\n");
   EXPECT_EQ(z.cfg.TransmitPort, 2);  // kept for the rest of the run
-  EXPECT_FALSE(fs::exists("zol.cfg"));
+  EXPECT_EQ(memory.Paths(), std::vector<std::string>{"ZOL.CFG"});
 }
 
 TEST_F(ConfigEditorTest, SavingWritesTheFile) {
-  std::ofstream("ZOL.CFG") << "old\r\n";
+  memory.PutText("ZOL.CFG", "old\r\n");
   // Esc at the file-name prompt keeps the offered name.
   Run(std::string("KQ-4\rS\rTNTS2.DBF\r") + kEsc + "y\r");
   StationConfig back;
   back.TransmitPort = 0;
-  ASSERT_TRUE(config::ReadConfigFile(back, "ZOL.CFG"));
+  ASSERT_TRUE(config::ReadConfigFile(files, back, "ZOL.CFG").Ok());
   EXPECT_EQ(back.TransmitPort, 2);
   EXPECT_EQ(back.TimeZone, -4);
   EXPECT_EQ(back.NtsDatabaseFile, "NTS2.DBF");
@@ -288,16 +283,31 @@ TEST_F(ConfigEditorTest, SavingWritesTheFile) {
 
   Run(std::string("L") + kEsc + "Y" + std::string(7, '\b') + "OTHER.CFG\r");
   StationConfig other;
-  ASSERT_TRUE(config::ReadConfigFile(other, "OTHER.CFG"));
+  ASSERT_TRUE(config::ReadConfigFile(files, other, "OTHER.CFG").Ok());
   EXPECT_EQ(other.InterfaceBaudRate, 110);
 }
 
-TEST_F(ConfigEditorTest, AFileThatCannotBeWrittenIsTold) {
+TEST_F(ConfigEditorTest, AFileThatCannotBeWrittenIsToldAndTheOldOneStays) {
   display.watch_row = 21;
   clock.After(1000, [&] { Keys("k"); });
   Run(std::string(1, kEsc) + "y" + std::string(7, '\b') + "NODIR/X.CFG\r");
   EXPECT_TRUE(display.Showed("Cannot write NODIR/X.CFG"));
-  EXPECT_FALSE(fs::exists("NODIR"));
+  EXPECT_EQ(memory.Paths(), std::vector<std::string>{});
+
+  // A disk that fills during the write: the file as it was, nothing beside it.
+  using Fault = testing::FaultyFileSystem::Fault;
+  for (const Fault f : {Fault::kDiskFull, Fault::kShortWrite, Fault::kRenameError}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    memory.PutText("ZOL.CFG", "as the operator left it\r\n");
+    files.Heal();
+    files.Arm(f);
+    display.shown.clear();
+    clock.After(1000, [&] { Keys("k"); });
+    Run(std::string("K") + kEsc + "y\r");
+    EXPECT_TRUE(display.Showed("Cannot write ZOL.CFG; the changes hold for this run."));
+    EXPECT_EQ(memory.Text("ZOL.CFG"), "as the operator left it\r\n");
+    EXPECT_EQ(memory.Paths(), std::vector<std::string>{"ZOL.CFG"});
+  }
 }
 
 TEST_F(ConfigEditorTest, TimeZoneIsTakenOutAndPutBackAsEdited) {

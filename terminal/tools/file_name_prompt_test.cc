@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "fakes/file_tool_fixture.h"
@@ -13,7 +12,6 @@
 namespace zol::terminal {
 namespace {
 
-namespace fs = std::filesystem;
 namespace scan = platform::scan;
 
 class FileNamePromptTest : public FileToolTest {
@@ -53,12 +51,12 @@ TEST_F(FileNamePromptTest, TheFirstKeyReplacesTheOfferedNameACursorKeyEditsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tool) + " typed " + ::testing::PrintToString(c.typed));
-    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    memory = testing::MemoryFileSystem();
     z.ts.CaptureOn = false;
     z.message_file = "MESSAGE.";
     Run(c.key, c.typed);
     EXPECT_EQ(keys.Pending(), 0u);
-    EXPECT_TRUE(fs::exists(c.file)) << c.file;
+    EXPECT_TRUE(memory.Exists(c.file)) << c.file;
     if (c.key == scan::kAltC) {
       EXPECT_EQ(NameTaken(c.key), c.file);
       Run(scan::kAltC);  // capture off again

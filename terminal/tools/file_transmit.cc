@@ -1,10 +1,8 @@
 #include "terminal/tools/file_transmit.h"
 
 #include <array>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <system_error>
 
 #include "platform/dos_path.h"
 #include "platform/screen_cells.h"
@@ -39,22 +37,34 @@ void TypeAndSend(Zol& z, uint8_t b) {
   if (!z.typeahead.Empty()) SendTypedChar(z, z.typeahead.Take());
 }
 
-// Sends the file's bytes; stops at Ctrl-Z, at the file's end, at Esc.
-void SendBytes(Zol& z, std::ifstream& in) {
+// The notice of a file that cannot be sent, with a bell, for three seconds.
+void ShowFileError(Zol& z, const std::string& name) {
+  ClearAuxFromPrompt(z);
+  z.screen.WriteChar(kBel);
+  if (platform::IsScreenRow(z.cfg.AuxLine)) {
+    platform::WriteCellsAt(z.screen, kPromptCol, z.cfg.AuxLine, "File I/O Error " + name);
+  }
+  z.console.Delay(kNotFoundWaitMs);
+}
+
+// Sends the file's bytes; stops at Ctrl-Z, at the file's end, at Esc. False
+// when reading the file failed on the way.
+[[nodiscard]] bool SendBytes(Zol& z, platform::File& file) {
   std::array<char, kFileBlockBytes> block;
   LineEndFolder line_ends;
-  while (true) {
-    in.read(block.data(), block.size());
-    const size_t got = static_cast<size_t>(in.gcount());
-    if (got == 0) return;
-    for (size_t i = 0; i < got; ++i) {
+  for (int64_t offset = 0;;) {
+    const platform::Result<size_t> got = file.ReadAt(offset, block.data(), block.size());
+    if (!got.Ok()) return false;
+    if (*got == 0) return true;
+    offset += static_cast<int64_t>(*got);
+    for (size_t i = 0; i < *got; ++i) {
       PollKeyboard(z);  // keys typed between the bytes (PACKET has no echo wait)
-      if (SendingStopped(z)) return;
+      if (SendingStopped(z)) return true;
       const uint8_t b = line_ends.Fold(static_cast<uint8_t>(block[i]));
-      if (b == kCtrlZ) return;
+      if (b == kCtrlZ) return true;
       if (IsSentFileByte(b)) TypeAndSend(z, b);
     }
-    if (got < block.size()) return;
+    if (*got < block.size()) return true;
   }
 }
 
@@ -69,19 +79,15 @@ void SendTextFile(Zol& z) {
     if (platform::IsScreenRow(row)) {
       platform::WriteCellsAt(z.screen, kPromptCol, row, "FILE XMT : " + name + "   <ESC> to abort");
     }
-    std::ifstream in;
-    if (platform::DosFileExists(name)) {
-      in.open(platform::ResolveDosName(name), std::ios::binary);
-    }
-    if (!in.is_open()) {
-      ClearAuxFromPrompt(z);
-      z.screen.WriteChar(kBel);
-      if (platform::IsScreenRow(row))
-        platform::WriteCellsAt(z.screen, kPromptCol, row, "File I/O Error " + name);
-      z.console.Delay(kNotFoundWaitMs);
+    platform::Result<std::unique_ptr<platform::File>> file =
+        z.files.Open(platform::ResolveDosName(z.files, name), platform::OpenMode::kRead);
+    if (!file.Ok()) {
+      ShowFileError(z, name);
     } else {
       z.ts.EscPressed = false;
-      SendBytes(z, in);
+      // What was sent before a read error is gone already; the notice says
+      // that the rest of the file was not.
+      if (!SendBytes(z, **file)) ShowFileError(z, name);
       z.ts.EscPressed = false;
     }
   }

@@ -182,6 +182,41 @@ TEST_F(FileTransmitTest, AMissingFileRingsAndShowsFileIoErrorForThreeSeconds) {
   EXPECT_EQ(Trim(screen.RowText(z.cfg.AuxLine).substr(24)), "");
 }
 
+TEST_F(FileTransmitTest, AFolderOrAnUnreadableFileIsAFileIoErrorToo) {
+  memory.MakeFolder("logs");
+  Put("qso.txt", "CQ");
+  struct Case {
+    const char* name;
+    bool fail_reads;
+  } cases[] = {{"logs", false}, {"qso.txt", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.Heal();
+    if (c.fail_reads) files.Arm(testing::FaultyFileSystem::Fault::kReadError);
+    SnapshotRow(z.cfg.AuxLine, 25, 1000);
+    Run(scan::kAltF, std::string(c.name) + "\r");
+    EXPECT_EQ(Trim(snapshot), "File I/O Error " + std::string(c.name));
+    EXPECT_EQ(serial.TakeSent(), "");
+  }
+}
+
+TEST_F(FileTransmitTest, AReadErrorOnTheWayStopsTheSendAndSaysSo) {
+  // One block goes out in PACKET at once; the next read fails.
+  Start(OperatingMode::Packet, TrState::Duplex);
+  Put("big.txt", std::string(kFileBlockBytes, 'a') + std::string(kFileBlockBytes, 'b'));
+  // Reads fail once the first block is out.
+  int reads = 0;
+  serial.responder = [&](uint8_t) {
+    if (++reads == static_cast<int>(kFileBlockBytes)) {
+      files.Arm(testing::FaultyFileSystem::Fault::kReadError);
+    }
+  };
+  SnapshotRow(z.cfg.AuxLine, 25, 1000);
+  Send("big.txt");
+  EXPECT_EQ(serial.TakeSent(), std::string(kFileBlockBytes, 'a'));
+  EXPECT_EQ(Trim(snapshot), "File I/O Error big.txt");
+}
+
 TEST_F(FileTransmitTest, NoNameSendsNothingAndTheCaptureIndicatorStays) {
   z.ts.CaptureOn = true;
   RepaintStatusLine(z);

@@ -25,8 +25,7 @@ std::string ConnectPathOf(std::string routing) {
 }  // namespace
 
 void BrowseCallList(Zol& z) {
-  if (z.db == nullptr) return;
-  dbase::Workspace& ws = *z.db;
+  dbase::Workspace& ws = z.db;
   if (!ws.Select(databases::kCallListArea)) return;
   SaveTerminalScreen(z);
   z.kit.SetBrowseWindow(kCallListWindow);

@@ -8,9 +8,8 @@
 
 #include "databases/station_databases.h"
 #include "fakes/fake_tnc.h"
-#include "fakes/temp_folder.h"
-#include "fakes/throwing_halt.h"
 #include "fakes/zol_fixture.h"
+#include "platform/dbase/workspace.h"
 #include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
@@ -50,49 +49,39 @@ void TypeSlowly(testing::ZolHarness& h, const std::string& bytes) {
   EXPECT_EQ(h.keys.Pending(), 0u) << "keys left unread";
 }
 
-// A Zol after start-up with the station databases open in a fresh folder:
+// A Zol after start-up with the station databases open in files in memory:
 // the call list holds its one blank record.
-class CallListTest : public testing::InTempFolderTest, protected testing::ZolHarness {
+class CallListTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
   void SetUp() override {
-    InTempFolderTest::SetUp();
-    ws_ = std::make_unique<dbase::Workspace>(files_, clock, halt_);
-    ws_->SetSyncWrites(false);
-    z.db = ws_.get();
-    ASSERT_TRUE(databases::OpenStationDatabases(*ws_, z.station, "ZUDADA", z.screen));
+    db.SetSyncWrites(false);
+    ASSERT_TRUE(databases::OpenStationDatabases(db, z.station, "ZUDADA", z.screen));
     AsAfterStartUp();
     ResetScreen(z);
   }
-  void TearDown() override {
-    ws_.reset();
-    InTempFolderTest::TearDown();
-  }
   // Appends stations to the call list and goes back to its first record.
   void AddStations(const std::vector<std::pair<std::string, std::string>>& stations) {
-    ASSERT_TRUE(ws_->Select(databases::kCallListArea));
+    ASSERT_TRUE(db.Select(databases::kCallListArea));
     for (const auto& [name, route] : stations) {
-      ws_->ClearRecord();
+      db.ClearRecord();
       z.station.calls.NAME = Pad(name, 10);
       z.station.calls.ROUTING = Pad(route, 30);
-      ASSERT_TRUE(ws_->Append());
+      ASSERT_TRUE(db.Append());
     }
-    ws_->GoTop();
+    db.GoTop();
   }
   // Types the keys into the terminal's key handling: the first key at once,
   // the others one by one, each after a wait in which the screen is shown.
   void Press(const std::string& bytes) { TypeSlowly(*this, bytes); }
   std::string StatusRowText() const { return screen.RowText(z.cfg.StatusLine); }
 
-  platform::PosixFileSystem files_;
-  testing::ThrowingHalt halt_;
-  std::unique_ptr<dbase::Workspace> ws_;
   testing::FakeTnc tnc{serial, clock};
 };
 
 TEST_F(CallListTest, TheRouteLeftOnBecomesTheConnectPathOnTheStatusLineAndInTheConnect) {
   const std::string route = "W1AW V KB2XYZ-1,N3DEF-2";
   AddStations({{"KB2XYZ", "KB2XYZ"}, {"W1AW", route}});
-  ASSERT_TRUE(ws_->Select(databases::kLogbookArea));  // the logbook was used last
+  ASSERT_TRUE(db.Select(databases::kLogbookArea));  // the logbook was used last
   display.watch_row = 1;
   platform::ScreenImage before;
   screen.Save(before);
@@ -101,7 +90,7 @@ TEST_F(CallListTest, TheRouteLeftOnBecomesTheConnectPathOnTheStatusLineAndInTheC
   Press(kAltL + kDown + kDown + "\x1b");
   EXPECT_EQ(z.ts.PacketCall, Pad(route, 30));
   EXPECT_EQ(StatusRowText().substr(29, 6 + route.size()), "Call: " + route);
-  EXPECT_EQ(ws_->Selected(), databases::kCallListArea);
+  EXPECT_EQ(db.Selected(), databases::kCallListArea);
   // The table was shown in its double frame from the top left, and the
   // terminal screen is back as it was, but for the status line.
   bool framed = false;
@@ -135,14 +124,14 @@ TEST_F(CallListTest, EnterEndsTheTableAsEscDoesAndAnEditLeftWithEscIsDropped) {
   const std::string edit = Ext(scan::kF2) + "\t\x19K9ZZZ";  // Ctrl-Y blanks the field
   Press(kAltL + edit + "\x1b" + "\x1b");
   EXPECT_EQ(z.ts.PacketCall, Pad("N3DEF V WIDE2-1", 30));
-  ws_->GO(2);
+  db.GO(2);
   EXPECT_EQ(z.station.calls.ROUTING, Pad("N3DEF V WIDE2-1", 30));
 
   // Saved with Ctrl-W, the edited route is written and becomes the call.
   Press(kAltL + edit + "\x17" + "\x1b");
   EXPECT_EQ(z.ts.PacketCall, Pad("K9ZZZ", 30));
-  ws_->GoTop();
-  ws_->GO(2);
+  db.GoTop();
+  db.GO(2);
   EXPECT_EQ(z.station.calls.ROUTING, Pad("K9ZZZ", 30));
 }
 
@@ -155,7 +144,7 @@ TEST_F(CallListTest, AFreshOrEmptiedCallListGivesThirtyBlanks) {
   AddStations({{"W1AW", "W1AW"}});
   z.ts.PacketCall = "old";
   Press(kAltL + "\x15" + kDown + "\x15" + Ext(scan::kF4) + "\x1b");
-  EXPECT_EQ(ws_->RecCount(), 0);
+  EXPECT_EQ(db.RecCount(), 0);
   EXPECT_EQ(z.ts.PacketCall, std::string(30, ' '));
   // Not empty, so the connect key still sends it.
   tnc.ClearLog();
@@ -172,10 +161,7 @@ TEST_F(CallListTest, AControlCharacterInTheRouteCannotStartAnotherTncCommand) {
 
 TEST_F(CallListTest, WithoutTheCallListOpenNothingIsShownAndTheCallStays) {
   z.ts.PacketCall = "W1AW";
-  ws_->CloseAll();
-  BrowseCallList(z);
-  EXPECT_EQ(z.ts.PacketCall, "W1AW");
-  z.db = nullptr;
+  db.CloseAll();
   BrowseCallList(z);
   EXPECT_EQ(z.ts.PacketCall, "W1AW");
   EXPECT_EQ(keys.Pending(), 0u);

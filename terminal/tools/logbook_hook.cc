@@ -7,10 +7,9 @@
 namespace zol::terminal {
 
 void OpenLogbook(Zol& z) {
-  if (z.db == nullptr) return;  // no databases in this run
   SaveTerminalScreen(z);
   FullScreenWindow(z);
-  databases::LogbookViewer viewer(z.kit, *z.db, z.station);
+  databases::LogbookViewer viewer(z.kit, z.db, z.station);
   viewer.Run();
   RestoreTerminalScreen(z);
 }

@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "databases/station_databases.h"
-#include "fakes/temp_folder.h"
-#include "fakes/throwing_halt.h"
 #include "fakes/zol_fixture.h"
 #include "platform/dbase/workspace.h"
-#include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/tool_hooks.h"
@@ -19,14 +15,13 @@ namespace {
 
 namespace scan = platform::scan;
 
-class LogbookHookTest : public testing::InTempFolderTest, protected testing::ZolHarness {
+// The station's databases in files in memory.
+class LogbookHookTest : public ::testing::Test, protected testing::ZolHarness {
  protected:
   void SetUp() override {
-    InTempFolderTest::SetUp();
     AsAfterStartUp();
-    ws_ = std::make_unique<dbase::Workspace>(files_, clock, halt_);
-    ws_->SetSyncWrites(false);
-    ASSERT_TRUE(databases::OpenStationDatabases(*ws_, z.station, "ZUDADA", z.screen));
+    db.SetSyncWrites(false);
+    ASSERT_TRUE(databases::OpenStationDatabases(db, z.station, "ZUDADA", z.screen));
     z.screen.FullScreenWindow();
     z.screen.ClrScr();
     for (int row = 1; row <= 25; ++row) {
@@ -35,18 +30,9 @@ class LogbookHookTest : public testing::InTempFolderTest, protected testing::Zol
     }
     z.ts.ReceiveCursor = {7, 5};
   }
-  void TearDown() override {
-    ws_.reset();
-    InTempFolderTest::TearDown();
-  }
-
-  platform::PosixFileSystem files_;
-  testing::ThrowingHalt halt_;
-  std::unique_ptr<dbase::Workspace> ws_;
 };
 
 TEST_F(LogbookHookTest, F10RunsTheViewerAndGivesTheTerminalScreenBack) {
-  z.db = ws_.get();
   TurnToReceive(z);  // as F10 does first: it repaints the status line
   platform::ScreenImage before;
   z.screen.Save(before);
@@ -59,19 +45,10 @@ TEST_F(LogbookHookTest, F10RunsTheViewerAndGivesTheTerminalScreenBack) {
   EXPECT_EQ(z.screen.CursorCol(), 7);
   EXPECT_EQ(z.screen.CursorRow(), 5);
   EXPECT_TRUE(z.screen.CursorVisible());
-  ASSERT_TRUE(ws_->Select(databases::kLogbookArea));
-  EXPECT_EQ(ws_->RecCount(), 2);
-  ASSERT_TRUE(ws_->GO(2));
+  ASSERT_TRUE(db.Select(databases::kLogbookArea));
+  EXPECT_EQ(db.RecCount(), 2);
+  ASSERT_TRUE(db.GO(2));
   EXPECT_EQ(z.station.log.CALLSIGN, "W1AW     ");
-}
-
-TEST_F(LogbookHookTest, WithoutDatabasesF10IsQuiet) {
-  platform::ScreenImage before;
-  z.screen.Save(before);
-  keys.Type("Q");
-  OpenLogbook(z);
-  EXPECT_EQ(keys.Pending(), 1u);
-  EXPECT_TRUE(z.screen.Image() == before);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "terminal/tools/message_buffers.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <cerrno>
+#include <string>
+#include <string_view>
 
 #include "platform/dos_path.h"
 #include "platform/screen_cells.h"
@@ -25,13 +25,10 @@ void TurnToReceiveIfTransmitting(Zol& z) {
   if (z.ts.Tr == TrState::Transmit) TurnToReceive(z);
 }
 
-// Opens a file of the given DOS name for writing, created or emptied.
-bool CreateTextFile(std::ofstream& out, const std::string& name) {
-  const std::filesystem::path path = platform::ResolveDosName(name);
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  out.open(path, std::ios::binary | std::ios::trunc);
-  return out.is_open();
+// Makes `text` the whole content of the file of that DOS name, or leaves
+// the file as it was.
+[[nodiscard]] bool WriteTextFile(Zol& z, const std::string& name, std::string_view text) {
+  return platform::ReplaceWholeFile(z.files, platform::ResolveDosName(z.files, name), text).Ok();
 }
 
 // The terminal's short error on the auxiliary row: "ERROR" for two seconds.
@@ -45,52 +42,43 @@ void ShowWriteError(Zol& z) {
   z.console.Delay(kErrorWaitMs);
 }
 
-bool WriteLine(std::ostream& out, const std::string& text) {
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.write("\r\n", 2);
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
-MessageTexts ParseMessageText(std::istream& in) {
+MessageTexts ParseMessageText(std::string_view text) {
   MessageTexts texts;
   size_t n = 0;
   std::string* line = &texts[0];
-  while (n < texts.size()) {
-    const int c = in.get();
-    if (c == std::char_traits<char>::eof() || c == kCtrlZ) break;
+  for (size_t i = 0; i < text.size() && n < texts.size(); ++i) {
+    const char c = text[i];
+    if (c == kCtrlZ) break;
     if (c == '\r' || c == '\n') {
-      if (c == '\r' && in.peek() == '\n') in.get();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       if (++n < texts.size()) line = &texts[n];
       continue;
     }
-    if (line->size() < kMessageMax) line->push_back(static_cast<char>(c));
+    if (line->size() < kMessageMax) line->push_back(c);
   }
   return texts;
 }
 
-bool WriteMessageText(std::ostream& out, const MessageTexts& texts) {
-  for (const std::string& t : texts) {
-    if (!WriteLine(out, t)) return false;
-  }
-  out.flush();
-  return static_cast<bool>(out);
+std::string FormatMessageText(const MessageTexts& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + "\r\n";
+  return out;
 }
 
 void LoadMessageFile(Zol& z) {
-  const std::filesystem::path path = platform::ResolveDosName(z.message_file);
-  std::error_code ec;
-  std::ifstream in;
-  if (!z.message_file.empty() && !std::filesystem::is_directory(path, ec)) {
-    in.open(path, std::ios::binary);
+  platform::Result<std::string> text = platform::Status::Errno(ENOENT);
+  if (!z.message_file.empty()) {
+    text = platform::ReadFileStart(z.files, platform::ResolveDosName(z.files, z.message_file),
+                                   platform::kTextFileReadLimit);
   }
-  if (!in.is_open()) {
+  if (!text.Ok()) {
     z.message_file.clear();
     for (std::string& m : z.messages) m.clear();
     return;
   }
-  z.messages = ParseMessageText(in);
+  z.messages = ParseMessageText(*text);
 }
 
 void EditMessageBuffers(Zol& z) {
@@ -116,29 +104,29 @@ void EditMessageBuffers(Zol& z) {
   RestoreTerminalScreen(z);
 }
 
-void SelectMessageFile(Zol& z) {
+namespace {
+
+// Asks for the message file, offering the current one; what is answered
+// becomes the current message file. True when that names a file to act on.
+bool AskMessageFile(Zol& z) {
   TurnToReceiveIfTransmitting(z);
   const FileNameAnswer a =
       FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kMessagePromptText, z.message_file);
-  if (!a.Cancelled) {
-    z.message_file = a.Name;
-    if (!z.message_file.empty()) LoadMessageFile(z);
-  }
+  if (a.Cancelled) return false;
+  z.message_file = a.Name;
+  return !z.message_file.empty();
+}
+
+}  // namespace
+
+void SelectMessageFile(Zol& z) {
+  if (AskMessageFile(z)) LoadMessageFile(z);
   RepaintStatusLine(z);
 }
 
 void SaveMessageFile(Zol& z) {
-  TurnToReceiveIfTransmitting(z);
-  const FileNameAnswer a =
-      FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kMessagePromptText, z.message_file);
-  if (!a.Cancelled) {
-    z.message_file = a.Name;
-    if (!z.message_file.empty()) {
-      std::ofstream out;
-      if (!CreateTextFile(out, z.message_file) || !WriteMessageText(out, z.messages)) {
-        ShowWriteError(z);
-      }
-    }
+  if (AskMessageFile(z) && !WriteTextFile(z, z.message_file, FormatMessageText(z.messages))) {
+    ShowWriteError(z);
   }
   RepaintStatusLine(z);
 }
@@ -148,15 +136,13 @@ void SaveReceiveHistory(Zol& z) {
   const FileNameAnswer a =
       FileNamePrompt(z, kPromptCol, z.cfg.AuxLine, kHistoryPromptText, kHistoryFileName);
   if (!a.Cancelled && !a.Name.empty()) {
-    std::ofstream out;
-    bool ok = CreateTextFile(out, a.Name);
-    // Oldest first, also after the history has wrapped.
-    for (int n = 1; ok && n <= z.scrollback.Count(); ++n) {
+    // Oldest first, also after the history has wrapped; empty lines left out.
+    std::string text;
+    for (int n = 1; n <= z.scrollback.Count(); ++n) {
       const std::string& line = z.scrollback.Ordinal(n);
-      if (!line.empty()) ok = WriteLine(out, line);
+      if (!line.empty()) text += line + "\r\n";
     }
-    if (ok) ok = static_cast<bool>(out.flush());
-    if (!ok) ShowWriteError(z);
+    if (!WriteTextFile(z, a.Name, text)) ShowWriteError(z);
   }
   RepaintStatusLine(z);
 }

@@ -10,9 +10,8 @@
 #pragma once
 
 #include <array>
-#include <istream>
-#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "terminal/core/zol.h"
 #include "terminal/session/tool_hooks.h"
@@ -26,14 +25,12 @@ using MessageTexts = std::array<std::string, 10>;
 // characters gives its first 80, missing lines give empty buffers, lines
 // after the tenth are ignored. Lines end with CR LF (a lone CR or LF is
 // taken as a line end too); a Ctrl-Z ends the text, as in DOS text files.
-// A read error keeps the buffers read before it.
-MessageTexts ParseMessageText(std::istream& in);
-// Writes exactly ten lines, each ended by CR LF. False on a write error
-// (the lines before it are written).
-bool WriteMessageText(std::ostream& out, const MessageTexts& texts);
+MessageTexts ParseMessageText(std::string_view text);
+// The file's text: exactly ten lines, each ended by CR LF.
+std::string FormatMessageText(const MessageTexts& texts);
 
 // Loads the file named by z.message_file into the buffers; a file that
-// cannot be opened empties the name and all ten buffers, without a message.
+// cannot be read empties the name and all ten buffers, without a message.
 void LoadMessageFile(Zol& z);
 
 }  // namespace zol::terminal

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/config_file.h"
 #include "fakes/file_tool_fixture.h"
@@ -16,10 +16,7 @@ namespace {
 
 namespace scan = platform::scan;
 
-MessageTexts Parse(const std::string& text) {
-  std::istringstream in(text);
-  return ParseMessageText(in);
-}
+MessageTexts Parse(const std::string& text) { return ParseMessageText(text); }
 
 TEST(MessageTextTest, ReadsOneBufferPerLine) {
   const std::string l100(100, 'x');
@@ -52,17 +49,14 @@ TEST(MessageTextTest, ReadsOneBufferPerLine) {
 
 TEST(MessageTextTest, WritesTenLinesThatReadBack) {
   MessageTexts texts;
-  std::ostringstream empty;
-  ASSERT_TRUE(WriteMessageText(empty, texts));
-  EXPECT_EQ(empty.str(), "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(FormatMessageText(texts), "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 
   texts[0] = "CQ CQ de DL1ZOL";
   texts[4] = " two blanks inside  ";
   texts[9] = std::string(80, '\xB0');
-  std::ostringstream out;
-  ASSERT_TRUE(WriteMessageText(out, texts));
-  EXPECT_EQ(out.str().substr(0, 17), "CQ CQ de DL1ZOL\r\n");
-  EXPECT_EQ(Parse(out.str()), texts);
+  const std::string out = FormatMessageText(texts);
+  EXPECT_EQ(out.substr(0, 17), "CQ CQ de DL1ZOL\r\n");
+  EXPECT_EQ(Parse(out), texts);
 }
 
 class MessageFileTest : public FileToolTest {};
@@ -85,7 +79,7 @@ TEST_F(MessageFileTest, StartUpLoadsTheInitialFileUnlessItIsNil) {
   for (const Case& c : cases) {
     config::StationConfig cfg;
     cfg.InitialMsgFile = c.initial;
-    ASSERT_TRUE(config::WriteConfigText(cfg, "ZOL.CFG"));
+    ASSERT_TRUE(config::WriteConfigText(files, cfg, "ZOL.CFG").Ok());
     z.messages.fill("old");
     ASSERT_TRUE(LoadConfig(z));
     EXPECT_EQ(z.message_file, c.name) << c.initial;
@@ -176,20 +170,46 @@ TEST_F(MessageFileTest, EscAndAnEmptyPickerAnswerWriteNothing) {
   EXPECT_EQ(z.messages[0], "kept");
   Run(scan::kAltF5, "?\x1b");
   EXPECT_EQ(z.messages[0], "kept");
-  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  EXPECT_EQ(Files(), std::vector<std::string>{});
   EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 10), "Msgs:     ");
 }
 
-TEST_F(MessageFileTest, AFileThatCannotBeWrittenShowsErrorForTwoSeconds) {
-  for (const std::string name : {"nodir/x.msg", "/dev/full"}) {
-    SCOPED_TRACE(name);
+TEST_F(MessageFileTest, AFileThatCannotBeWrittenShowsErrorForTwoSecondsAndStaysAsItWas) {
+  using Fault = testing::FaultyFileSystem::Fault;
+  const struct {
+    const char* name;
+    Fault fault;
+    bool armed;
+  } cases[] = {
+      {"nodir/x.msg", Fault::kDiskFull, false}, {"qso.msg", Fault::kDiskFull, true},
+      {"qso.msg", Fault::kShortWrite, true},    {"qso.msg", Fault::kWriteError, true},
+      {"qso.msg", Fault::kSyncError, true},     {"qso.msg", Fault::kRenameError, true},
+  };
+  Put("qso.msg", "stored before\r\n");
+  z.messages[0] = "new text";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(c.fault)));
+    files.Heal();
+    if (c.armed) files.Arm(c.fault);
     SnapshotRow(z.cfg.AuxLine, 20, 1000);
     const int64_t start = clock.MonotonicMs();
-    Run(scan::kShiftF5, Answer(name));
+    Run(scan::kShiftF5, Answer(c.name));
     EXPECT_EQ(Trim(snapshot), "ERROR");
     EXPECT_EQ(clock.MonotonicMs() - start, 2000);
     EXPECT_EQ(RowFrom(z.cfg.AuxLine, 1, 5), "Msgs:");  // the row is repainted
+    EXPECT_EQ(Slurp("qso.msg"), "stored before\r\n");
+    EXPECT_EQ(Files(), std::vector<std::string>{"qso.msg"});
   }
+}
+
+TEST_F(MessageFileTest, AFileThatCannotBeReadEmptiesTheBuffersAsAMissingOneDoes) {
+  Put("qso.msg", "5NN\r\n");
+  z.messages[0] = "old";
+  files.Arm(testing::FaultyFileSystem::Fault::kReadError);
+  Run(scan::kAltF5, Answer("qso.msg"));
+  EXPECT_EQ(z.message_file, "");
+  EXPECT_EQ(z.messages[0], "");
+  EXPECT_EQ(Slurp("qso.msg"), "5NN\r\n");
 }
 
 TEST_F(MessageFileTest, AltF5LoadsTheChosenFileOrEmptiesEverything) {
@@ -262,7 +282,7 @@ TEST_F(HistorySaveTest, EscOrCtrlQSaveNothingAndRepaintTheStatusLine) {
   for (const char* key : {"\x1b", "\x11"}) {
     platform::WriteCellsAt(screen, 1, z.cfg.StatusLine, "garbage");
     Run(scan::kF6, key);
-    EXPECT_TRUE(std::filesystem::is_empty(dir_));
+    EXPECT_EQ(Files(), std::vector<std::string>{});
     EXPECT_EQ(RowFrom(z.cfg.StatusLine, 1, 6), "ASCII ");
   }
 }
@@ -276,13 +296,26 @@ TEST_F(HistorySaveTest, AfterTheWrapTheOldestLineComesFirst) {
   EXPECT_EQ(saved.substr(saved.size() - 7), "n1005\r\n");
 }
 
-TEST_F(HistorySaveTest, AnUnwritableFileShowsError) {
+TEST_F(HistorySaveTest, AnUnwritableFileShowsErrorAndLeavesAnOldFileWhole) {
   ReceiveLines({"text"});
   SnapshotRow(z.cfg.AuxLine, 20, 1500);
   const int64_t start = clock.MonotonicMs();
   Run(scan::kF6, Answer("nodir/h.txt"));
   EXPECT_EQ(Trim(snapshot), "ERROR");
   EXPECT_EQ(clock.MonotonicMs() - start, 2000);
+
+  using Fault = testing::FaultyFileSystem::Fault;
+  Put("RCVBUFFR.TXT", "saved yesterday\r\n");
+  for (const Fault f : {Fault::kDiskFull, Fault::kShortWrite, Fault::kCloseError}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    files.Heal();
+    files.Arm(f);
+    SnapshotRow(z.cfg.AuxLine, 20, 1500);
+    Run(scan::kF6, "\r");
+    EXPECT_EQ(Trim(snapshot), "ERROR");
+    EXPECT_EQ(Slurp("RCVBUFFR.TXT"), "saved yesterday\r\n");
+    EXPECT_EQ(Files(), std::vector<std::string>{"RCVBUFFR.TXT"});
+  }
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 namespace zol::terminal {
 
 void OpenRadiogramViewer(Zol& z) {
-  if (z.db == nullptr) return;  // no databases in this run
   SaveTerminalScreen(z);
-  databases::RadiogramViewer(z.kit, *z.db, z.radiograms);
+  databases::RadiogramViewer(z.kit, z.db, z.radiograms);
   RestoreTerminalScreen(z);
 }
 

@@ -6,15 +6,17 @@
 
 namespace zol::terminal {
 
-WriteConfigResult WriteConfigFile(forms::FormKit& kit, const config::StationConfig& cfg,
-                                  int aux_line, uint8_t prompt_attr) {
+WriteConfigResult WriteConfigFile(forms::FormKit& kit, platform::FileSystem& files,
+                                  const config::StationConfig& cfg, int aux_line,
+                                  uint8_t prompt_attr) {
   const forms::FileNameAnswer answer =
-      forms::AskFileName(kit, {.col = 20,
-                               .row = aux_line,
-                               .text = "Config File (or ?) ",
-                               .offered = std::string(config::kConfigFileName),
-                               .attr = prompt_attr,
-                               .esc_keeps_offered = true});
+      forms::AskFileName(kit, files,
+                         {.col = 20,
+                          .row = aux_line,
+                          .text = "Config File (or ?) ",
+                          .offered = std::string(config::kConfigFileName),
+                          .attr = prompt_attr,
+                          .esc_keeps_offered = true});
   const std::string& name = answer.Name;
   auto& screen = kit.Screen();
   screen.GotoXY(5, 24);
@@ -23,7 +25,10 @@ WriteConfigResult WriteConfigFile(forms::FormKit& kit, const config::StationConf
   screen.Write("Writing File " + name);
 
   WriteConfigResult result{name, false};
-  if (!name.empty()) result.Written = config::WriteConfigText(cfg, platform::ResolveDosName(name));
+  if (!name.empty()) {
+    result.Written =
+        config::WriteConfigText(files, cfg, platform::ResolveDosName(files, name)).Ok();
+  }
   return result;
 }
 

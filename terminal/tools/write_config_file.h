@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/station_config.h"
+#include "platform/file_system.h"
 #include "platform/forms/form_kit.h"
 
 namespace zol::terminal {
@@ -24,8 +25,10 @@ struct WriteConfigResult {
 // picker on "*.*" (Esc there gives an empty name, and nothing is written);
 // Esc at the prompt keeps the name offered. Then "Writing File " and the name
 // at column 5 of row 24 (after 53 blanks), in the current text colours, and
-// the file is written. Sets the kit's pick window to the file picker's.
-WriteConfigResult WriteConfigFile(forms::FormKit& kit, const config::StationConfig& cfg,
-                                  int aux_line, uint8_t prompt_attr);
+// the file is written whole or not at all (config::WriteConfigText). Sets
+// the kit's pick window to the file picker's.
+WriteConfigResult WriteConfigFile(forms::FormKit& kit, platform::FileSystem& files,
+                                  const config::StationConfig& cfg, int aux_line,
+                                  uint8_t prompt_attr);
 
 }  // namespace zol::terminal

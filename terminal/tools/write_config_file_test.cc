@@ -2,41 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "config/config_file.h"
 #include "fakes/fake_console.h"
-#include "fakes/temp_folder.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/memory_file_system.h"
 
 namespace zol::terminal {
 namespace {
 
-namespace fs = std::filesystem;
-
+// The prompt over files in memory.
 class WriteConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_cwd = fs::current_path();
-    dir = testing::MakeTempFolder("zol_writecfg");
-    fs::current_path(dir);
     cfg.AuxLine = 22;
     cfg.TimeZone = -5;
   }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
+  std::string Slurp(const std::string& name) const {
+    return memory.Text(name).value_or("(no such file)");
   }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  WriteConfigResult Run() { return WriteConfigFile(kit, cfg, cfg.AuxLine, 0x1E); }
+  WriteConfigResult Run() { return WriteConfigFile(kit, files, cfg, cfg.AuxLine, 0x1E); }
 
-  fs::path old_cwd, dir;
+  testing::MemoryFileSystem memory;
+  testing::FaultyFileSystem files{memory};
   testing::FakeConsole fc;
   forms::FormKit kit{fc.console};
   config::StationConfig cfg;
@@ -53,7 +43,7 @@ TEST_F(WriteConfigFileTest, ANameTypedOverTheOfferedOneReplacesItACursorKeyEdits
     const WriteConfigResult r = Run();
     EXPECT_EQ(r.Name, c.name) << c.typed;
     EXPECT_TRUE(r.Written);
-    EXPECT_TRUE(fs::exists(dir / c.name)) << c.name;
+    EXPECT_TRUE(memory.Exists(c.name)) << c.name;
   }
 }
 
@@ -69,7 +59,7 @@ TEST_F(WriteConfigFileTest, EnterWritesTheOfferedName) {
   EXPECT_EQ(r.Name, "ZOL.CFG");
   EXPECT_TRUE(r.Written);
   EXPECT_EQ(fc.Text(24, 1, 24), "    Writing File ZOL.CFG");
-  const std::string text = Slurp(dir / "ZOL.CFG");
+  const std::string text = Slurp("ZOL.CFG");
   EXPECT_EQ(text, config::FormatConfigText(cfg));
   config::StationConfig back;
   ParseConfigText(back, text);
@@ -81,18 +71,18 @@ TEST_F(WriteConfigFileTest, TypedNameIsTrimmedAndEscKeepsTheOfferedOne) {
   fc.keys.Key(25);  // Ctrl-Y empties the field
   fc.keys.Type("  my.cfg\r");
   EXPECT_EQ(Run().Name, "my.cfg");
-  EXPECT_TRUE(fs::exists(dir / "my.cfg"));
+  EXPECT_TRUE(memory.Exists("my.cfg"));
 
   fc.keys.Type("OTHER");
   fc.keys.Key(27);
   const WriteConfigResult r = Run();
   EXPECT_EQ(r.Name, "ZOL.CFG");
   EXPECT_TRUE(r.Written);
-  EXPECT_FALSE(fs::exists(dir / "OTHERFG"));
+  EXPECT_EQ(memory.Paths(), (std::vector<std::string>{"ZOL.CFG", "my.cfg"}));
 }
 
 TEST_F(WriteConfigFileTest, QuestionMarkOpensThePicker) {
-  std::ofstream(dir / "station.cfg") << "old";
+  memory.PutText("station.cfg", "old");
   std::string top;
   fc.keys.Type("?");
   fc.WhenWaiting([&] {
@@ -102,7 +92,7 @@ TEST_F(WriteConfigFileTest, QuestionMarkOpensThePicker) {
   const WriteConfigResult r = Run();
   EXPECT_EQ(top, "\xDA\xC4\xC4\xC4 Files \xC4\xC4\xC4\xC4\xBF");
   EXPECT_EQ(r.Name, "station.cfg");
-  EXPECT_EQ(Slurp(dir / "station.cfg"), config::FormatConfigText(cfg));
+  EXPECT_EQ(Slurp("station.cfg"), config::FormatConfigText(cfg));
   EXPECT_EQ(fc.Text(24, 5, 28), "Writing File station.cfg");
 }
 
@@ -112,7 +102,7 @@ TEST_F(WriteConfigFileTest, PickerLeftWithEscWritesNothing) {
   EXPECT_EQ(r.Name, "");
   EXPECT_FALSE(r.Written);
   EXPECT_EQ(fc.Text(24, 1, 58), "    Writing File " + std::string(41, ' '));
-  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_EQ(memory.Paths(), std::vector<std::string>{});
 }
 
 TEST_F(WriteConfigFileTest, UnwritableNameWritesNothingMore) {
@@ -121,11 +111,23 @@ TEST_F(WriteConfigFileTest, UnwritableNameWritesNothingMore) {
   const WriteConfigResult r = Run();
   EXPECT_FALSE(r.Written);
   EXPECT_EQ(fc.Text(24, 5, 28), "Writing File nodir/x.cfg");
+  EXPECT_EQ(memory.Paths(), std::vector<std::string>{});
+}
+
+TEST_F(WriteConfigFileTest, AFullDiskLeavesTheOldFileWhole) {
+  memory.PutText("ZOL.CFG", "old\r\n");
+  files.Arm(testing::FaultyFileSystem::Fault::kShortWrite);
+  fc.keys.Key(13);
+  const WriteConfigResult r = Run();
+  EXPECT_EQ(r.Name, "ZOL.CFG");
+  EXPECT_FALSE(r.Written);
+  EXPECT_EQ(Slurp("ZOL.CFG"), "old\r\n");
+  EXPECT_EQ(memory.Paths(), std::vector<std::string>{"ZOL.CFG"});
 }
 
 TEST_F(WriteConfigFileTest, PromptRowOffTheScreenIsBroughtOn) {
   fc.keys.Key(13);
-  WriteConfigFile(kit, cfg, 40, 0x07);
+  WriteConfigFile(kit, files, cfg, 40, 0x07);
   EXPECT_EQ(fc.Text(25, 20, 38), "Config File (or ?) ");
 }
 

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -24,7 +23,9 @@
 #include "config/station_config.h"
 #include "e2e/pty_program.h"
 #include "e2e/station.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
+#include "platform/file_system.h"
 
 namespace zol::e2e {
 namespace {
@@ -288,10 +289,7 @@ TEST_F(CommandLineE2eTest, TheHelpNamesEveryOptionAndVariable) {
   }
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadText(const fs::path& path) { return zol::testing::FileText(path).value_or(""); }
 
 TEST_F(CommandLineE2eTest, EachManualPageCoversEveryOptionAndVariableOfItsProgramsHelp) {
   const char* source = std::getenv("ZOL_SOURCE_DIR");
@@ -433,7 +431,8 @@ TEST_F(ZolOptionsE2eTest, StationCreateAndComOptionsPutEverythingWhereTheySay) {
   // ZOL_STATION and --com2 (the configuration's port 2) the next time.
   config::StationConfig cfg;
   cfg.TransmitPort = 2;
-  ASSERT_TRUE(config::WriteConfigText(cfg, station / "ZOL.CFG"));
+  platform::PosixFileSystem real_files;
+  ASSERT_TRUE(config::WriteConfigText(real_files, cfg, station / "ZOL.CFG").Ok());
   const size_t mark = tnc_.Transcript().size();
   StartZol({"--com2", tnc_.Link()},
            {{"ZOL_STATION", station.string()}, {"ZOL_COM2", (here_ / "no-such-device").string()}});
@@ -458,7 +457,8 @@ TEST_F(ZolOptionsE2eTest, UtcStartsTheClockFromUtcAndTheTimeZoneIsAddedToIt) {
   StartTnc();
   config::StationConfig cfg;
   cfg.TimeZone = 2;
-  ASSERT_TRUE(config::WriteConfigText(cfg, here_ / "ZOL.CFG"));
+  platform::PosixFileSystem real_files;
+  ASSERT_TRUE(config::WriteConfigText(real_files, cfg, here_ / "ZOL.CFG").Ok());
   // The host is five and a half hours ahead of UTC, so that no whole
   // number of hours turns one clock into the other.
   const std::pair<std::string, std::string> host_zone = {"TZ", "ZZZ-05:30"};

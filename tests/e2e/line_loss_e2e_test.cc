@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "e2e/pty_program.h"
 #include "e2e/station.h"
+#include "fakes/real_files.h"
 
 namespace zol::e2e {
 namespace {
@@ -29,7 +29,7 @@ class LineLossE2eTest : public ::testing::Test {
     // Monitored packets, 0.2 s apart, for received text after the return.
     std::string traffic;
     for (int i = 10; i < 99; ++i) traffic += "[MON] N0CALL>CQ <UI>: m" + std::to_string(i) + "\n";
-    std::ofstream(station_.Dir() + "/traffic.txt") << traffic;
+    zol::testing::PutFile(station_.Dir() + "/traffic.txt", traffic);
     ASSERT_TRUE(
         station_.StartSimulator({"--traffic", station_.Dir() + "/traffic.txt", "--speedup", "10"}));
     tnc_ = station_.Simulator();

@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "e2e/pty_program.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 
 namespace zol::e2e {
@@ -138,28 +138,27 @@ TEST_F(ScreenDemoTest, SmallTerminalShowsNoticeUntilBigEnough) {
   EXPECT_EQ(demo_->RowText(2), "☺☻♥•◘○◙♪←▼↑↓⌂■╔═╗éß");
 }
 
-TEST_F(ScreenDemoTest, QuitGivesTheTerminalBack) {
-  demo_->Send("q");
-  const ExitStatus st = demo_->WaitExit();
-  EXPECT_TRUE(st.exited);
-  EXPECT_EQ(st.code, 0);
-  ExpectGivenBack("after q");
-}
-
-TEST_F(ScreenDemoTest, MessageAfterTheEndIsSeen) {
-  demo_->Send("x");
-  const ExitStatus st = demo_->WaitExit();
-  EXPECT_EQ(st.code, 0);
-  ExpectGivenBack("after x");
-  EXPECT_TRUE(demo_->WaitForText("COM1 not installed.")) << demo_->ScreenText();
-}
-
-TEST_F(ScreenDemoTest, ExitFromAnywhereGivesTheTerminalBack) {
-  demo_->Send("e");
-  const ExitStatus st = demo_->WaitExit();
-  EXPECT_TRUE(st.exited);
-  EXPECT_EQ(st.code, 3);
-  ExpectGivenBack("after exit(3)");
+TEST_F(ScreenDemoTest, EveryWayOutGivesTheTerminalBack) {
+  struct Case {
+    const char* key;
+    int code;
+    const char* why;
+    const char* after;  // a message the demo leaves on the user's screen, or null
+  };
+  for (const Case& c :
+       {Case{"q", 0, "after q", nullptr}, Case{"x", 0, "after x", "COM1 not installed."},
+        Case{"e", 3, "after exit(3)", nullptr}}) {
+    SCOPED_TRACE(c.why);
+    SetUp();
+    demo_->Send(c.key);
+    const ExitStatus st = demo_->WaitExit();
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, c.code);
+    ExpectGivenBack(c.why);
+    if (c.after != nullptr) {
+      EXPECT_TRUE(demo_->WaitForText(c.after)) << demo_->ScreenText();
+    }
+  }
 }
 
 TEST_F(ScreenDemoTest, CtrlLRepaintsEverything) {
@@ -219,8 +218,7 @@ TEST(ScreenDemoWithoutATerminal, RefusesWithAMessage) {
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
-  std::ifstream in(out);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = zol::testing::FileText(out).value_or("");
   EXPECT_NE(text.find("ZOL needs a terminal"), std::string::npos) << text;
   std::filesystem::remove_all(dir);
 }

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -22,6 +22,7 @@
 
 #include "e2e/pty_program.h"
 #include "e2e/station.h"
+#include "fakes/real_files.h"
 
 namespace zol::e2e {
 namespace {

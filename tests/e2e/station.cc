@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 
 namespace zol::e2e {
@@ -16,9 +16,8 @@ std::vector<std::string> UucpLocksOf(pid_t pid) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(kUucpLockDir, ec)) {
     if (!entry.path().filename().string().starts_with("LCK..")) continue;
-    std::ifstream in(entry.path());
-    long named = 0;
-    if (in >> named && named == pid) found.push_back(entry.path().string());
+    const std::string text = zol::testing::FileText(entry.path()).value_or("");
+    if (std::atol(text.c_str()) == pid) found.push_back(entry.path().string());
   }
   return found;
 }
@@ -37,12 +36,7 @@ Station::~Station() {
   fs::remove_all(dir_, ec);
 }
 
-std::string Station::Transcript() const {
-  std::ifstream in(transcript_, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Station::Transcript() const { return zol::testing::FileText(transcript_).value_or(""); }
 
 ::testing::AssertionResult Station::StartSimulator(const std::vector<std::string>& args) {
   if (bin_dir_.empty()) return ::testing::AssertionFailure() << "ZOL_BIN_DIR is not set";

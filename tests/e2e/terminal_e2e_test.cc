@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,6 +14,8 @@
 #include "config/station_config.h"
 #include "e2e/pty_program.h"
 #include "e2e/station.h"
+#include "fakes/real_files.h"
+#include "platform/file_system.h"
 
 namespace zol::e2e {
 namespace {
@@ -32,9 +33,10 @@ constexpr int kClockFirstCol = 66, kClockLastCol = 80;
 
 class TerminalE2eTest : public ::testing::Test {
  protected:
-  void WriteTraffic(const std::string& text) { std::ofstream(Traffic()) << text; }
+  void WriteTraffic(const std::string& text) { zol::testing::PutFile(Traffic(), text); }
   void WriteConfig(const config::StationConfig& cfg) {
-    ASSERT_TRUE(config::WriteConfigText(cfg, station_.Dir() + "/ZOL.CFG"));
+    platform::PosixFileSystem real_files;
+    ASSERT_TRUE(config::WriteConfigText(real_files, cfg, station_.Dir() + "/ZOL.CFG").Ok());
   }
   std::string Traffic() const { return station_.Dir() + "/traffic.txt"; }
 

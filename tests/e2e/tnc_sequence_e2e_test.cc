@@ -10,17 +10,14 @@
 #include "config/config_file.h"
 #include "config/station_config.h"
 #include "e2e/station.h"
+#include "platform/file_system.h"
 
 namespace zol::e2e {
 namespace {
 
-// With the default configuration.
-const std::string kStartUp =
-    "BK OFF\r"
-    "FLOW OFF\r"
-    "XFLOW OFF\r"
-    "STREAMSW $5D/$5B\r"
-    "\x03"
+// With the default configuration: PACKET on the VHF port, as the start-up
+// and the mode menu's PACKET choice leave it.
+const std::string kPacketSetUp =
     "XM OFF\r"
     "E OFF\r"
     "MARK 2125\r"
@@ -28,6 +25,13 @@ const std::string kStartUp =
     "SH 170\r"
     "[A\r"
     "\r";
+const std::string kStartUp =
+    "BK OFF\r"
+    "FLOW OFF\r"
+    "XFLOW OFF\r"
+    "STREAMSW $5D/$5B\r"
+    "\x03" +
+    kPacketSetUp;
 const std::string kExitInPacket =
     "MARK 2100\r"
     "SPACE 2300\r"
@@ -91,7 +95,8 @@ TEST_F(TncSequenceE2eTest, TheConfiguredPortSwitchCharactersAndTonesAreSent) {
   cfg.VhfSwitchChar = '{';
   cfg.PacketMarkFreq = "1600";
   cfg.PacketSpaceFreq = "1800";
-  ASSERT_TRUE(config::WriteConfigText(cfg, station_.Dir() + "/ZOL.CFG"));
+  platform::PosixFileSystem real_files;
+  ASSERT_TRUE(config::WriteConfigText(real_files, cfg, station_.Dir() + "/ZOL.CFG").Ok());
   StartTnc();
   StartZol("ZOL_COM2");
   // The tones are written right-aligned in five columns and read back with
@@ -170,14 +175,7 @@ TEST_F(TncSequenceE2eTest, EveryModeOfTheMenuIsSetUpByteForByte) {
        "L\r"
        "\x03R"},
       {'4',  // PACKET
-       "\x03X"
-       "XM OFF\r"
-       "E OFF\r"
-       "MARK 2125\r"
-       "SPACE 2295\r"
-       "SH 170\r"
-       "[A\r"
-       "\r"},
+       "\x03X" + kPacketSetUp},
   };
   std::string expected = kStartUp;
   for (const Step& step : steps) {

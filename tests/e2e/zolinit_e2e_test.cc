@@ -14,6 +14,8 @@
 #include "config/config_file.h"
 #include "config/station_config.h"
 #include "e2e/pty_program.h"
+#include "fakes/real_files.h"
+#include "platform/file_system.h"
 
 namespace zol::e2e {
 namespace {
@@ -34,7 +36,8 @@ class ZolinitE2eTest : public ::testing::Test {
     config::StationConfig cfg;
     cfg.TransmitPort = 2;
     cfg.InterfaceBaudRate = 4800;
-    ASSERT_TRUE(config::WriteConfigText(cfg, dir_ + "/ZOL.CFG"));
+    platform::PosixFileSystem real_files;
+    ASSERT_TRUE(config::WriteConfigText(real_files, cfg, dir_ + "/ZOL.CFG").Ok());
   }
   void TearDown() override {
     zolinit_.reset();
@@ -84,16 +87,7 @@ class ZolinitE2eTest : public ::testing::Test {
     const ExitStatus tnc = tnc_->WaitExit(kPatienceMs);
     EXPECT_TRUE(tnc.exited) << "the port was not closed";
   }
-  std::string Transcript() const {
-    std::string text;
-    if (FILE* f = std::fopen(transcript_.c_str(), "rb")) {
-      char buf[256];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-      std::fclose(f);
-    }
-    return text;
-  }
+  std::string Transcript() const { return zol::testing::FileText(transcript_).value_or(""); }
 
   std::string dir_, link_, transcript_;
   std::unique_ptr<PtyProgram> tnc_, zolinit_;

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "e2e/pty_program.h"
 #include "e2e/station.h"
+#include "fakes/real_files.h"
 
 namespace zol::e2e {
 namespace {
@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kPacketHelp = " ALT <D>is<K>onnect  <L>calllist";
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string ReadBytes(const fs::path& p) { return zol::testing::FileText(p).value_or(""); }
 
 std::string Fixture(const char* name) {
   const char* src = std::getenv("ZOL_SOURCE_DIR");
@@ -56,7 +53,7 @@ class ZollogE2eTest : public ::testing::Test {
     return r;
   }
   void StartZol() {
-    std::ofstream(station_.Dir() + "/traffic.txt") << "# nothing\n";
+    zol::testing::PutFile(station_.Dir() + "/traffic.txt", "# nothing\n");
     ASSERT_TRUE(station_.StartSimulator({"--traffic", station_.Dir() + "/traffic.txt"}));
     ASSERT_TRUE(station_.StartZol());
     zol_ = station_.Zol();
@@ -160,9 +157,9 @@ TEST_F(ZollogE2eTest, ZolsReportOfADamagedIndexNamesReindexWhichMendsIt) {
   const fs::path cll = fs::path(station_.Dir()) / "ZUDADA.CLL";
   std::string bytes = ReadBytes(cll);
   bytes[13] = 17;
-  std::ofstream(cll, std::ios::binary | std::ios::trunc) << bytes;
+  zol::testing::PutFile(cll, bytes);
 
-  std::ofstream(station_.Dir() + "/traffic.txt") << "# nothing\n";
+  zol::testing::PutFile(station_.Dir() + "/traffic.txt", "# nothing\n");
   ASSERT_TRUE(station_.StartSimulator({"--traffic", station_.Dir() + "/traffic.txt"}));
   ASSERT_TRUE(station_.StartZol());
   zol_ = station_.Zol();

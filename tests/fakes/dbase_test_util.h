@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_clock.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "platform/dbase/workspace.h"
@@ -44,15 +44,14 @@ inline std::string Pad(std::string s, size_t w) {
   return s;
 }
 
+// The file's bytes; none when it cannot be read.
 inline std::vector<uint8_t> ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string text = zol::testing::FileText(p).value_or("");
+  return {text.begin(), text.end()};
 }
 
 inline void WriteAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  zol::testing::PutFile(p, std::string(bytes.begin(), bytes.end()));
 }
 
 class KitTest : public zol::testing::InTempFolderTest {

@@ -20,6 +20,7 @@ class FaultyFileSystem final : public platform::FileSystem {
  public:
   enum class Fault {
     kOpenError,        // opening or creating fails (EACCES)
+    kReadError,        // every read fails (EIO)
     kDiskFull,         // a write that would make the file grow fails whole (ENOSPC)
     kShortWrite,       // a write that would make the file grow writes half, then fails (ENOSPC)
     kWriteError,       // every write fails, nothing written (EIO)
@@ -105,6 +106,7 @@ class FaultyFileSystem final : public platform::FileSystem {
     FaultyFile(std::unique_ptr<platform::File> inner, std::string path, FaultyFileSystem* owner)
         : inner_(std::move(inner)), path_(std::move(path)), owner_(owner) {}
     platform::Result<size_t> ReadAt(int64_t off, void* buf, size_t n) override {
+      if (owner_->Armed(Fault::kReadError, path_)) return platform::Status::Errno(EIO);
       return inner_->ReadAt(off, buf, n);
     }
     platform::Status WriteAt(int64_t off, const void* buf, size_t n) override {

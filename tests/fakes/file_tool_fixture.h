@@ -1,16 +1,17 @@
-// A terminal over fakes in a fresh temporary folder, for the tests of the
-// file keys (message files, history save, capture, file transmit): key
-// scripts through the key dispatch, files read back whole, and snapshots of
-// a row while a timed notice is up. Tests only.
+// A terminal over fakes and files in memory, for the tests of the file keys
+// (message files, history save, capture, file transmit): key scripts
+// through the key dispatch, files put and read back whole, faults armed on
+// the file system (`files`), and snapshots of a row while a timed notice is
+// up. Each test runs in a fresh temporary folder that must stay empty: a
+// file that reached the real folder did not go through the file service.
+// Tests only.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include "fakes/temp_folder.h"
 #include "fakes/zol_fixture.h"
@@ -20,19 +21,16 @@
 
 namespace zol::terminal {
 
-class FileToolTest : public ::testing::Test, protected testing::ZolHarness {
+class FileToolTest : public testing::InTempFolderTest, protected testing::ZolHarness {
  protected:
   FileToolTest() { UseDistinctColours(); }
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = testing::MakeTempFolder("zol_files");
-    std::filesystem::current_path(dir_);
+    InTempFolderTest::SetUp();
     Start(OperatingMode::Ascii, TrState::Receive);
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "a file went past the file service";
+    InTempFolderTest::TearDown();
   }
 
   void Start(OperatingMode mode, TrState tr) {
@@ -52,15 +50,11 @@ class FileToolTest : public ::testing::Test, protected testing::ZolHarness {
   static std::string Answer(std::string_view name) {
     return std::string(1, '\x19') + std::string(name) + "\r";  // Ctrl-Y empties the field
   }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  void Put(const std::string& name, const std::string& bytes) { memory.PutText(name, bytes); }
+  // The file's bytes; "" when there is none.
+  std::string Slurp(const std::string& name) const { return memory.Text(name).value_or(""); }
+  // Every file there is, sorted.
+  std::vector<std::string> Files() const { return memory.Paths(); }
   // Columns from..80 of a row as it is `after_ms` from now (a notice that is
   // shown during a wait and taken away afterwards).
   void SnapshotRow(int row, int from_col, int64_t after_ms = 1) {
@@ -74,10 +68,6 @@ class FileToolTest : public ::testing::Test, protected testing::ZolHarness {
   }
 
   std::string snapshot;
-  std::filesystem::path dir_;
-
- private:
-  std::filesystem::path old_;
 };
 
 }  // namespace zol::terminal

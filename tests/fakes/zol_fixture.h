@@ -1,6 +1,8 @@
 // ZolHarness: the one Zol over fakes (a fake clock, a scripted keyboard, a
-// console over a display that shows nothing, a scripted serial port) for the
-// tests of the terminal's parts. Use it as a base of a test fixture:
+// console over a display that shows nothing, a scripted serial port, files
+// in memory (`memory`) behind a file system that fails when a test arms a
+// fault (`files`), with the kit's work areas (`db`) on it) for the tests of
+// the terminal's parts. Use it as a base of a test fixture:
 //
 //   class MyTest : public ::testing::Test, protected testing::ZolHarness {};
 //
@@ -22,7 +24,11 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_keyboard.h"
 #include "fakes/fake_serial_port.h"
+#include "fakes/faulty_file_system.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/throwing_halt.h"
 #include "platform/console.h"
+#include "platform/dbase/workspace.h"
 #include "platform/display.h"
 #include "platform/screen.h"
 #include "terminal/core/zol.h"
@@ -119,7 +125,11 @@ struct ZolHarness {
   platform::TextScreen screen;
   platform::Console console{screen, display, keys, clock};
   FakeSerialPort serial;
-  terminal::Zol z{console, serial};
+  MemoryFileSystem memory;
+  FaultyFileSystem files{memory};
+  ThrowingHalt halt;
+  dbase::Workspace db{files, clock, halt};
+  terminal::Zol z{console, serial, files, db};
 };
 
 }  // namespace zol::testing

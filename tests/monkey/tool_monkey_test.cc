@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -46,6 +45,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_serial_port.h"
 #include "fakes/null_display.h"
+#include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
 #include "monkey/monkey_keyboard.h"
@@ -303,10 +303,10 @@ struct Station {
   platform::TextScreen screen;
   platform::Console console{screen, display, keys, clock};
   testing::FakeSerialPort serial;
-  Zol z{console, serial};
   SandboxFileSystem files;
   testing::ThrowingHalt halt;
   dbase::Workspace ws{files, clock, halt};
+  Zol z{console, serial, files, ws};
 
   void SetUp() {
     serial.is_open = true;
@@ -322,7 +322,6 @@ struct Station {
   }
 
   void OpenDatabases() {
-    z.db = &ws;
     z.kit.SetEscapeEndsRead(true);
     databases::SetDatabaseColours(z.kit);
     ASSERT_TRUE(databases::OpenStationDatabases(ws, z.station, z.cfg.LogPathFile, screen));
@@ -415,23 +414,24 @@ struct Station {
 // lines and entries that start alike.
 void WriteCountryList(Files kind) {
   if (kind == Files::Empty || kind == Files::AllDeleted) return;
-  std::ofstream out(std::string(databases::kCountryListFile), std::ios::binary);
   if (kind == Files::OneRecord) {
-    out << "Andorra\r\n";
+    zol::testing::PutFile(std::string(databases::kCountryListFile), "Andorra\r\n");
     return;
   }
+  std::ostringstream out;
   for (int i = 0; i < 120; ++i) {
     out << (i % 9 == 0 ? "  " : "") << static_cast<char>('A' + i % 26) << "land number " << i
         << (i % 17 == 0 ? " with a name far longer than thirty-six characters" : "") << "\r\n";
     if (i % 40 == 0) out << "\r\n";
   }
+  zol::testing::PutFile(std::string(databases::kCountryListFile), out.str());
 }
 
 // ------------------------------------------------------------ the checks
 
 std::vector<uint8_t> ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string text = zol::testing::FileText(p).value_or("");
+  return {text.begin(), text.end()};
 }
 
 // The data file's header and size as the kit's reader sees them.
@@ -636,13 +636,14 @@ void RunToolOnce(Station& st, Tool tool, int visit, const std::string& context) 
         const FileNameAnswer a = FileNamePrompt(z, 20, row, "Text File (or ?) ", "MESSAGE.");
         EXPECT_LE(a.Name.size(), forms::kFileNameField) << context;
       } else {
-        const WriteConfigResult w = WriteConfigFile(z.kit, z.cfg, row, 0x07);
+        const WriteConfigResult w = WriteConfigFile(z.kit, z.files, z.cfg, row, 0x07);
         // Typed without a path character, a name can only be the folder's.
         EXPECT_TRUE(w.Name.empty() || InsideFolder(fs::current_path(), w.Name))
             << context << ": wrote " << w.Name;
         if (w.Written) {
           config::StationConfig back;
-          ASSERT_TRUE(config::ReadConfigFile(back, w.Name)) << context << ": " << w.Name;
+          ASSERT_TRUE(config::ReadConfigFile(z.files, back, w.Name).Ok())
+              << context << ": " << w.Name;
           EXPECT_EQ(config::FormatConfigText(back), config::FormatConfigText(z.cfg))
               << context << ": " << w.Name;
         }
@@ -674,12 +675,14 @@ RunResult RunSeed(const fs::path& folder, Tool tool, Files files, uint64_t seed,
   }
   if (tool == Tool::Countries) {
     WriteCountryList(files);
-    databases::LoadCountryList(st.z.countries);
+    static_cast<void>(databases::LoadCountryList(st.z.files, st.z.countries));
   }
   if (tool == Tool::ConfigEditor) {
     const char* data = std::getenv("ZOL_DATA_DIR");
     if (data == nullptr) return {false, "run through ctest: ZOL_DATA_DIR names the ZOL.IMG folder"};
-    if (!config::LoadImageFile(st.z.images, fs::path(data) / config::kImageFileName)) {
+    platform::PosixFileSystem installed;  // the build's data folder, outside the sandbox
+    if (!config::LoadImageFile(installed, st.z.images, fs::path(data) / config::kImageFileName)
+             .Ok()) {
       return {false, "no ZOL.IMG in " + std::string(data)};
     }
     // The longest names the file may hold, and values at the ends of their ranges.
@@ -693,9 +696,9 @@ RunResult RunSeed(const fs::path& folder, Tool tool, Files files, uint64_t seed,
     config::ApplyColours(st.z.cfg, st.z.derived, st.z.images, st.z.saves.Terminal);
   }
   if (tool == Tool::FilePrompts && files != Files::Empty) {
-    std::ofstream(std::string(config::kConfigFileName)) << "x";
+    zol::testing::PutFile(std::string(config::kConfigFileName), "x");
     fs::create_directory("logs");
-    std::ofstream("logs/MESSAGE.") << "x";
+    zol::testing::PutFile("logs/MESSAGE.", "x");
   }
 
   const KeyAlphabet alphabet = ToolKeys(tool);

@@ -28,11 +28,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/command_line.h"
+#include "platform/file_system.h"
 #include "tools/tncsim/tnc_model.h"
 #include "tools/tncsim/traffic_script.h"
 
@@ -147,11 +146,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
+  zol::platform::PosixFileSystem files;
+  zol::platform::Result<std::string> read = zol::platform::ReadWholeFile(files, path);
+  if (!read.Ok()) return false;
+  text = std::move(*read);
   return true;
 }
 

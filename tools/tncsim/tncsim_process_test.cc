@@ -14,12 +14,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "fakes/real_files.h"
 
 extern char** environ;
 
@@ -32,10 +33,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = 10s;
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return zol::testing::FileText(path).value_or("");
 }
 
 bool IsLink(const std::string& path) {
@@ -187,7 +185,7 @@ TEST_F(TncsimProcessTest, ReplacesAStaleLinkAndRemovesItOnSigterm) {
 }
 
 TEST_F(TncsimProcessTest, RefusesToReplaceAFileThatIsNotALink) {
-  { std::ofstream(link_) << "keep me"; }
+  zol::testing::PutFile(link_, "keep me");
   Start({});
   EXPECT_EQ(WaitExit(), std::optional<int>(1));
   EXPECT_EQ(ReadWholeFile(link_), "keep me");
