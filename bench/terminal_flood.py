@@ -425,9 +425,9 @@ def percentile(values, p):
 
 # ---------------------------------------------------------------- main
 
-def start_zol(args, station, tnc):
+def start_zol(args, station, tnc, name="zol"):
     env = {"LANG": "C.UTF-8", "ZOL_COM1": tnc.slave_name}
-    pane = Pane("zol", [args.zol], env, station)
+    pane = Pane(name, [args.zol], env, station)
     up = pane.wait_for("ALT <D>is<K>onnect", 60, also=tnc.service)
     if not up:
         print("zol did not come up; its screen:\n" + "\n".join(pane.screen()), file=sys.stderr)

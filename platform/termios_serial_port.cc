@@ -298,14 +298,17 @@ bool TermiosSerialPort::Reopen() {
 }
 
 void TermiosSerialPort::CheckDevice() {
-  if (fd_ < 0 || DeviceGone()) return;
+  if (fd_ < 0 || DeviceGone() || !last_open_) return;
   struct stat open_device {};
   struct stat node {};
   if (fstat(fd_, &open_device) != 0) {
     lost_ = true;
     return;
   }
-  if (stat(device_path_.c_str(), &node) != 0) {
+  // The path the user gave, links followed afresh: an adapter unplugged
+  // takes its node and its /dev/serial/by-id link with it, and one plugged
+  // in again may come back as another device behind the same link.
+  if (stat(paths_.PathForPort(last_open_->port).c_str(), &node) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) lost_ = true;
     return;
   }
@@ -528,7 +531,7 @@ void TermiosSerialPort::DrainOutput() {
 }
 
 bool TermiosSerialPort::SendByte(uint8_t b) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || DeviceGone()) return false;
   const auto deadline = Clock::now() + send_time_limit_;
   for (;;) {
     const ssize_t n = write(fd_, &b, 1);

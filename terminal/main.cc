@@ -20,6 +20,8 @@
 #include "platform/dbase/workspace.h"
 #include "platform/event_waiter.h"
 #include "platform/file_system.h"
+#include "platform/screen.h"
+#include "platform/serial_port.h"
 #include "platform/stop_source.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"

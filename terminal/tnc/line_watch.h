@@ -10,9 +10,11 @@
 // none of its set-up is sent again.
 //
 // While the device is gone the transmit side holds the type-ahead (nothing is
-// taken from it), the command channel gives up at once without its "TNC not
-// answering" notice, the main loop sleeps between the attempts, and the exit
-// sequence is skipped at the end (startup.cc). Main loop's thread only.
+// taken from it; a character refused because the device went at its send is
+// put back first), a text file being sent stops, the command channel gives
+// up at once without its "TNC not answering" notice, the main loop sleeps
+// between the attempts, and the exit sequence is skipped at the end
+// (startup.cc). Main loop's thread only.
 #pragma once
 
 #include <cstdint>

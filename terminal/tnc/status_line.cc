@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "config/station_config.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/screen.h"
 #include "platform/screen_cells.h"
 #include "platform/text_fields.h"
 #include "terminal/core/line_input.h"

@@ -4,6 +4,8 @@
 #include <array>
 #include <exception>
 
+#include "config/station_config.h"
+#include "platform/screen.h"
 #include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
 
