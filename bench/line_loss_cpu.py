@@ -3,8 +3,8 @@
 spends idle with the device there, over the same time in the same run.
 
 tncsim plays the TNC; SIGUSR2 pulls its port out (the pseudo-terminal closed,
-the link gone) and plugs it in again. ZOL runs on a pseudo-terminal of its own
-whose output is read here.
+the link gone) and plugs it in again. ZOL runs in a tmux pane of its own,
+whose screen is read here.
 
   bench/line_loss_cpu.py --bin build/bin [--seconds 10]
 """
@@ -20,25 +20,13 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terminal_flood as tf  # noqa: E402
 
-NOTICE = b"COM1 LOST - waiting for the serial device to come back"
+NOTICE = "COM1 LOST - waiting for the serial device to come back"
 
 
-def cpu_ns(pid):
-    """CPU time of every thread of pid in nanoseconds (schedstat is finer than
-    the clock ticks of /proc/PID/stat)."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-            total += int(f.read().split()[0])
-    return total
-
-
-def measure(prog, seconds):
-    cpu0 = cpu_ns(prog.proc.pid)
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        prog.pump(0.2)
-    return (cpu_ns(prog.proc.pid) - cpu0) / 1e9
+def measure(pane, seconds):
+    cpu0 = tf.cpu_ns(pane.pid)
+    time.sleep(seconds)
+    return (tf.cpu_ns(pane.pid) - cpu0) / 1e9
 
 
 def main():
@@ -46,33 +34,36 @@ def main():
     ap.add_argument("--bin", required=True, help="the folder holding zol and tncsim")
     ap.add_argument("--seconds", type=float, default=10.0)
     args = ap.parse_args()
+    if not shutil.which("tmux"):
+        print("tmux is needed", file=sys.stderr)
+        return 1
     bin_dir = os.path.abspath(args.bin)
     station = tempfile.mkdtemp(prefix="zol-lineloss-")
     link = os.path.join(station, "tnc")
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
     tnc = subprocess.Popen([os.path.join(bin_dir, "tncsim"), "--link", link], cwd=station)
     zol = None
     try:
         deadline = time.monotonic() + 30
         while not os.path.islink(link) and time.monotonic() < deadline:
             time.sleep(0.05)
-        zol = tf.Program([os.path.join(bin_dir, "zol")], dict(env, ZOL_COM1=link), station)
-        if not zol.wait_for_screen(b"ALT <D>is<K>onnect", 60):
-            print("zol did not come up:", bytes(zol.out[-500:]), file=sys.stderr)
+        zol = tf.Pane("lineloss", [os.path.join(bin_dir, "zol")],
+                      {"LANG": "C.UTF-8", "ZOL_COM1": link}, station)
+        if not zol.wait_for("ALT <D>is<K>onnect", 60):
+            print("zol did not come up:\n" + "\n".join(zol.screen()), file=sys.stderr)
             return 1
-        zol.wait_for(b"\x00never", 2.0)  # let the start-up's last replies settle
+        time.sleep(2.0)  # let the start-up's last replies settle
 
         present = measure(zol, args.seconds)
         tnc.send_signal(signal.SIGUSR2)
-        if not zol.wait_for_screen(NOTICE, 10):
+        if not zol.wait_for(NOTICE, 10):
             print("zol did not notice the loss", file=sys.stderr)
             return 1
         gone = measure(zol, args.seconds)
         tnc.send_signal(signal.SIGUSR2)
-        back = zol.wait_for_screen(b"VHF PACKET", 10)
+        back = zol.wait_for("VHF PACKET", 10)
     finally:
         if zol:
-            zol.stop()
+            zol.close()
         tnc.terminate()
         tnc.wait(5)
         shutil.rmtree(station, ignore_errors=True)

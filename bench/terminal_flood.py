@@ -15,12 +15,18 @@ Measured:
   - the bytes the program wrote to its terminal per MB received, and the CPU
     the tmux server spent showing them;
   - while a 10 MB flood runs: a typed key until it shows in ZOL's transmit
-    window (p50, p90);
+    window (p50, p90), beside the same with ZOL idle and its screen as full
+    of text as under the flood (the floor of this way of measuring);
+  - while each program's own 10 MB flood runs: a typed key until tmux has
+    read its echo from the program (picocom echoes locally with --echo), one
+    way of measuring for both: a second control client that gets the pane's
+    output as tmux reads it;
   - ZOL idle: one received byte until it is on the pane (median), and the CPU
     and wake-ups (context switches) of ZOL idle with the port open.
 Figures only: nothing here is a test, and the goals are printed beside them.
 """
 import argparse
+import io
 import os
 import random
 import select
@@ -196,7 +202,12 @@ class Pane:
         subprocess.run(self.tmux + ["set", "-g", "default-terminal", "tmux-256color"], check=True)
         self.client = subprocess.Popen(self.tmux + ["-u", "-C", "attach", "-t", "bench"],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self.out = self.client.stdout
+        # Read through a buffer: readline on the bare pipe makes a system call
+        # per byte, so that a capture of a screen full of text cost the script
+        # about 2 ms, against 0.3 ms for a nearly empty one. That cost, which
+        # grows with what the pane shows and not with what the program does,
+        # was most of the key latency once measured during a flood.
+        self.out = io.BufferedReader(self.client.stdout, 1 << 16)
         self.command("refresh-client -f no-output")
         self.pid = int(self.command("display -p '#{pane_pid}'")[0])
         self.server_pid = int(self.command("display -p '#{pid}'")[0])
@@ -249,6 +260,44 @@ class Pane:
         except OSError:
             pass
         subprocess.run(self.tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+        self.client.wait()
+
+
+class OutputWatch:
+    """A second control client of a pane's tmux server, which tells when
+    tmux has read a byte from the program: tmux sends it each piece of pane
+    output as it reads it (%output). Read without threads: drain() is called
+    while waiting, so that the server never holds output back for it."""
+
+    def __init__(self, pane):
+        self.client = subprocess.Popen(pane.tmux + ["-C", "attach", "-t", "bench"],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+        self.fd = self.client.stdout.fileno()
+        self.tail = b""
+        self.seen = 0  # bytes `watched` in the pane's output so far
+
+    def drain(self, timeout, watched):
+        """Reads what has come within `timeout` seconds; true when it held `watched`."""
+        found = False
+        while select.select([self.fd], [], [], timeout)[0]:
+            data = os.read(self.fd, 1 << 16)
+            if not data:
+                break
+            # Only %output lines carry pane bytes; the rest (%begin, %end) none.
+            lines = (self.tail + data).split(b"\n")
+            self.tail = lines.pop()
+            n = sum(line.count(watched) for line in lines if line.startswith(b"%output "))
+            if n:
+                self.seen += n
+                found = True
+            timeout = 0
+        return found
+
+    def close(self):
+        try:
+            self.client.stdin.close()
+        except OSError:
+            pass
         self.client.wait()
 
 
@@ -324,6 +373,39 @@ def key_latency(pane, samples):
     return lat
 
 
+def key_to_output(pane, watch, samples):
+    """Milliseconds from a typed key until tmux has read its echo from the program."""
+    lat = []
+    for _ in range(samples):
+        watch.drain(0, TYPED.encode())
+        t0 = time.monotonic()
+        pane.type(TYPED)
+        while not watch.drain(0.002, TYPED.encode()):
+            if time.monotonic() - t0 > 2:
+                break
+        lat.append((time.monotonic() - t0) * 1000)
+        end = time.monotonic() + random.uniform(0.005, 0.02)
+        while time.monotonic() < end:
+            watch.drain(end - time.monotonic(), TYPED.encode())
+    return lat
+
+
+def key_to_output_under_flood(pane, tnc, data, samples):
+    """key_to_output while a flood runs into the program."""
+    watch = OutputWatch(pane)
+    flooder = Flooder(tnc, data, endless=True)
+    try:
+        end = time.monotonic() + 0.05  # the flood is under way
+        while time.monotonic() < end:
+            watch.drain(end - time.monotonic(), TYPED.encode())
+        lat = key_to_output(pane, watch, samples)
+    finally:
+        flooder.stop()
+        watch.close()
+    tnc.service()
+    return lat
+
+
 def key_latency_under_flood(pane, tnc, data, samples):
     """Milliseconds from a typed key until the pane shows it, while a flood runs."""
     flooder = Flooder(tnc, data, endless=True)
@@ -343,9 +425,9 @@ def percentile(values, p):
 
 # ---------------------------------------------------------------- main
 
-def start_zol(args, station, tnc):
+def start_zol(args, station, tnc, name="zol"):
     env = {"LANG": "C.UTF-8", "ZOL_COM1": tnc.slave_name}
-    pane = Pane("zol", [args.zol], env, station)
+    pane = Pane(name, [args.zol], env, station)
     up = pane.wait_for("ALT <D>is<K>onnect", 60, also=tnc.service)
     if not up:
         print("zol did not come up; its screen:\n" + "\n".join(pane.screen()), file=sys.stderr)
@@ -386,13 +468,14 @@ def main():
         if zol is None:
             return 1
         if picocom:
-            pc = Pane("picocom", [picocom, "-q", "-b", "9600", "--noreset", "--nolock",
-                                  pc_tnc.slave_name], {"LANG": "C.UTF-8"}, "/tmp")
+            # --echo shows typed keys locally, as ZOL's transmit window does;
+            # nothing is typed during the floods.
+            pc = Pane("picocom", [picocom, "-q", "--echo", "-b", "9600", "--noreset",
+                                  "--nolock", pc_tnc.slave_name], {"LANG": "C.UTF-8"}, "/tmp")
             time.sleep(0.5)
 
         idle_cpu, idle_wakes = idle_figures(zol, args.idle_seconds)
         idle_lat = idle_byte_latency(zol, zol_tnc, args.latency_samples)
-        idle_key_lat = key_latency(zol, args.latency_samples // 2)
 
         tag = ord("A")
         for size in sizes:
@@ -411,8 +494,16 @@ def main():
                     results.setdefault((name, size), []).append(r)
                     time.sleep(0.3)
 
+        # The receive window is now as full of text as during a flood, so
+        # that a capture of the pane costs what it costs then.
+        idle_key_lat = key_latency(zol, args.latency_samples // 2)
         data, _ = flood_text(10 << 20, ord("K"))
         key_lat, flooded = key_latency_under_flood(zol, zol_tnc, data, args.latency_samples)
+        echo_lat = {}
+        for name, pane, tnc in (("zol", zol, zol_tnc), ("picocom", pc, pc_tnc)):
+            if pane is not None:
+                echo_lat[name] = key_to_output_under_flood(pane, tnc, data,
+                                                           args.latency_samples)
     finally:
         for pane in (zol, pc):
             if pane is not None:
@@ -443,9 +534,13 @@ def main():
     print(f"zol key to screen during a 10 MB flood ({len(key_lat)} keys over {flooded:.1f} s): "
           f"p50 {percentile(key_lat, 50):.2f} ms, p90 {percentile(key_lat, 90):.2f} ms "
           f"(goal p90 < 5 ms)")
-    print(f"zol idle, key to screen ({len(idle_key_lat)} keys, the floor of this way of "
-          f"measuring): p50 {percentile(idle_key_lat, 50):.2f} ms, "
-          f"p90 {percentile(idle_key_lat, 90):.2f} ms")
+    print(f"zol idle, key to screen ({len(idle_key_lat)} keys, the screen as full as under "
+          f"the flood; the floor of this way of measuring): "
+          f"p50 {percentile(idle_key_lat, 50):.2f} ms, p90 {percentile(idle_key_lat, 90):.2f} ms")
+    for name, lat in echo_lat.items():
+        print(f"{name} key to its echo read by tmux during its own 10 MB flood "
+              f"({len(lat)} keys): p50 {percentile(lat, 50):.2f} ms, "
+              f"p90 {percentile(lat, 90):.2f} ms")
     print(f"zol idle, received byte to screen ({len(idle_lat)} bytes): median "
           f"{statistics.median(idle_lat):.2f} ms, p90 {percentile(idle_lat, 90):.2f} ms "
           f"(goal median < 2 ms)")

@@ -49,9 +49,10 @@ class SerialPort {
   // CheckDevice found the device node gone. Stays true until Reopen brings
   // the line back; meanwhile sends fail and nothing is received.
   virtual bool DeviceGone() const { return false; }
-  // Looks whether the device node the port opened is still there (a stat or
-  // two: call it about once a second, not on every pass). A node removed, or
-  // now another device, makes DeviceGone() true.
+  // Looks whether the path the port was opened by still leads to the device
+  // it opened (a stat or two: call it about once a second, not on every
+  // pass). The path gone (a node or a link removed), or leading to another
+  // device now, makes DeviceGone() true.
   virtual void CheckDevice() {}
   // REQUIRES: DeviceGone(). Gives up the lost device and its locks (the
   // first time), then tries once to open the same path again, links followed

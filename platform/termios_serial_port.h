@@ -120,7 +120,9 @@ class TermiosSerialPort final : public SerialPort {
   // unplugged: nothing more will be received), a send met EIO, or
   // CheckDevice found the node gone. Reopen to recover.
   bool DeviceGone() const override { return lost_ || HungUp(); }
-  // One stat of the device's path, one fstat of the open device.
+  // One stat of the path COM1 or COM2 names (links followed), one fstat of
+  // the open device: the path gone, or now naming another device, is the
+  // device gone.
   void CheckDevice() override;
   // Stops the receive thread and gives up the lost device: its settings are
   // put back where it still takes them, the locks released, the descriptor

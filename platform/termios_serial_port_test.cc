@@ -46,28 +46,31 @@ std::string LockContent(pid_t pid) {
   return buf;
 }
 
+// The liveness limit of the waits for what the port or its thread does: it
+// comes in milliseconds, but a loaded machine may hold a thread off for long.
+constexpr int kPatienceMs = 60000;
+
 bool Readable(int fd, int timeout_ms) {
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, timeout_ms) == 1 && (p.revents & POLLIN) != 0;
 }
 
 // Takes `n` bytes as the main loop does: wait on the wake descriptor, clear
-// it, take what is there. Gives up after 5 s of silence.
+// it, take what is there. Gives up after the patience of silence.
 std::string Receive(TermiosSerialPort& port, size_t n) {
   std::string got;
   while (got.size() < n) {
-    if (!port.ReceiveAvailable() && !Readable(port.WakeFd(), 5000)) break;
+    if (!port.ReceiveAvailable() && !Readable(port.WakeFd(), kPatienceMs)) break;
     port.ClearWake();
     while (got.size() < n && port.ReceiveAvailable()) got += static_cast<char>(port.ReceiveByte());
   }
   return got;
 }
 
-// Polls `done` until it holds, for at most 10 s (a loaded machine may hold the
-// receive thread off for a while); whether it held.
+// Polls `done` until it holds, for at most the patience; whether it held.
 template <typename Pred>
 bool Eventually(Pred done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + milliseconds(kPatienceMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(milliseconds(1));
@@ -172,7 +175,7 @@ TEST_F(TermiosSerialPortTest, CarriesEveryByteValueBothWaysThroughALink) {
   for (char c : all) ASSERT_TRUE(port.SendByte(static_cast<uint8_t>(c)));
   std::string sent;
   while (sent.size() < all.size()) {
-    const std::string part = pty_.ReadMaster(all.size() - sent.size(), 5000);
+    const std::string part = pty_.ReadMaster(all.size() - sent.size(), kPatienceMs);
     if (part.empty()) break;
     sent += part;
   }
@@ -269,7 +272,7 @@ TEST_F(TermiosSerialPortTest, WakeRacingTheMainLoopsClearIsNeverLost) {
   size_t waits = 0;
   size_t stranded = 0;  // bytes that sat in the ring through a whole deadline
   while (got.size() < kBytes) {
-    if (!Readable(port.WakeFd(), 5000)) {
+    if (!Readable(port.WakeFd(), kPatienceMs)) {
       // Nothing woke us. Bytes in the ring now were stored without a wake.
       while (port.ReceiveAvailable()) {
         ++stranded;
@@ -350,14 +353,14 @@ TEST_F(TermiosSerialPortTest, ReceivedBytesMakeTheWakeDescriptorReadable) {
   ASSERT_GE(port.WakeFd(), 0);
   EXPECT_FALSE(Readable(port.WakeFd(), 0));
   ASSERT_TRUE(pty_.WriteMaster("K"));
-  ASSERT_TRUE(Readable(port.WakeFd(), 5000));
+  ASSERT_TRUE(Readable(port.WakeFd(), kPatienceMs));
   port.ClearWake();
   EXPECT_FALSE(Readable(port.WakeFd(), 0));
   ASSERT_TRUE(port.ReceiveAvailable());
   EXPECT_EQ(port.ReceiveByte(), 'K');
   // A later byte wakes again.
   ASSERT_TRUE(pty_.WriteMaster("L"));
-  EXPECT_TRUE(Readable(port.WakeFd(), 5000));
+  EXPECT_TRUE(Readable(port.WakeFd(), kPatienceMs));
   EXPECT_EQ(Receive(port, 1), "L");
 }
 
@@ -379,7 +382,7 @@ TEST_F(TermiosSerialPortTest, SendGivesUpWhenTheLineTakesNothingAndRecoversWhenI
   }
   EXPECT_EQ(drained, static_cast<size_t>(accepted));
   EXPECT_TRUE(port.SendByte('z'));
-  EXPECT_EQ(pty_.ReadMaster(16, 5000), "z");
+  EXPECT_EQ(pty_.ReadMaster(16, kPatienceMs), "z");
 }
 
 TEST_F(TermiosSerialPortTest, HangUpStopsTheReceiverAndFailsSends) {
@@ -411,7 +414,7 @@ TEST_F(TermiosSerialPortTest, ALostDeviceIsGivenUpAndTheSamePathOpensAgain) {
   ASSERT_TRUE(pty_.WriteMaster("before"));
   // The receive thread has stored it once it has woken us and the device's
   // queue is empty (the six bytes come in one piece).
-  ASSERT_TRUE(Readable(port.WakeFd(), 5000));
+  ASSERT_TRUE(Readable(port.WakeFd(), kPatienceMs));
   int queued = -1;
   for (int i = 0; i < 500 && queued != 0; ++i) {
     if (i > 0) std::this_thread::sleep_for(milliseconds(2));
@@ -451,24 +454,74 @@ TEST_F(TermiosSerialPortTest, ALostDeviceIsGivenUpAndTheSamePathOpensAgain) {
   EXPECT_EQ(t.c_cflag & (PARODD | CSTOPB), tcflag_t{PARODD | CSTOPB});
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
   ASSERT_TRUE(port.SendByte('y'));
-  EXPECT_EQ(again.ReadMaster(8, 5000), "y");
+  EXPECT_EQ(again.ReadMaster(8, kPatienceMs), "y");
   ASSERT_TRUE(again.WriteMaster("after"));
   EXPECT_EQ(Receive(port, 5), "after");
   port.ClosePort();
   EXPECT_FALSE(fs::exists(lock));
 }
 
+// The once-a-second look finds the device gone though its line has not hung
+// up: the by-id link of an unplugged adapter is removed, or a link leads to
+// another device now. Until the next Reopen nothing more is sent to the old
+// one.
+TEST_F(TermiosSerialPortTest, ThePathGoneOrLeadingElsewhereIsTheDeviceGone) {
+  testing::PseudoTerminal other;
+  ASSERT_TRUE(other.Open());
+  struct Case {
+    const char* what;
+    bool relinked;  // the link names `other` instead of being removed
+  };
+  const Case cases[] = {{"the link removed", false}, {"the link leads to another device", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string link = Com1ThroughALink();
+    TermiosSerialPort port(paths_);
+    ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1)) << port.OpenFailureReason();
+    port.CheckDevice();
+    ASSERT_FALSE(port.DeviceGone());
+
+    fs::remove(link);
+    if (c.relinked) fs::create_symlink(other.SlavePath(), link);
+    EXPECT_FALSE(port.DeviceGone()) << "only the look finds it";
+    port.CheckDevice();
+    EXPECT_TRUE(port.DeviceGone());
+    EXPECT_FALSE(port.SendByte('x'));
+    EXPECT_EQ(pty_.ReadMaster(8, 0), "") << "sent to a device that counts as gone";
+
+    if (c.relinked) {
+      // The same path opens again, on the device it leads to now.
+      ASSERT_TRUE(port.Reopen()) << port.OpenFailureReason();
+      EXPECT_EQ(port.DevicePath(), fs::canonical(other.SlavePath()).string());
+      EXPECT_FALSE(fs::exists(LockFile())) << "the old device's lock is kept";
+      ASSERT_TRUE(port.SendByte('y'));
+      EXPECT_EQ(other.ReadMaster(8, 5000), "y");
+    } else {
+      EXPECT_FALSE(port.Reopen());
+      EXPECT_FALSE(port.IsOpen());
+      EXPECT_FALSE(fs::exists(LockFile()));
+    }
+    port.ClosePort();
+    fs::remove(link);
+  }
+}
+
 // --- Why a port does not open ---------------------------------------------
 
-TEST_F(TermiosSerialPortTest, MissingDeviceNamesItAndTheVariableToSet) {
+TEST_F(TermiosSerialPortTest, MissingDeviceNamesItAndBothWaysToNameTheRightOne) {
   fs::create_symlink(dir_ + "/gone", dir_ + "/dangling");
   struct Case {
     int port;
-    std::string path, variable;
+    std::string path, reason;
   };
   const Case cases[] = {
-      {2, paths_.com2, "ZOL_COM2"},
-      {1, dir_ + "/dangling", "ZOL_COM1"},
+      {2, paths_.com2,
+       "COM2: there is no device " + paths_.com2 +
+           ". Name the TNC's serial port with --com2 or ZOL_COM2, e.g. --com2 /dev/ttyUSB0."},
+      {1, dir_ + "/dangling",
+       "COM1: there is no device " + dir_ +
+           "/dangling. Name the TNC's serial port with --com1 or ZOL_COM1, e.g. --com1 "
+           "/dev/ttyUSB0."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -476,10 +529,7 @@ TEST_F(TermiosSerialPortTest, MissingDeviceNamesItAndTheVariableToSet) {
     TermiosSerialPort port(paths_);
     EXPECT_FALSE(port.OpenPort(c.port, 9600, 'N', 8, 1));
     EXPECT_FALSE(port.IsOpen());
-    const std::string reason = port.OpenFailureReason();
-    EXPECT_THAT(reason, HasSubstr(c.path));
-    EXPECT_THAT(reason, HasSubstr(c.variable + "=/dev/ttyUSB0"));
-    EXPECT_THAT(reason, HasSubstr(c.variable == "ZOL_COM2" ? "COM2" : "COM1"));
+    EXPECT_EQ(port.OpenFailureReason(), c.reason);
   }
   EXPECT_TRUE(fs::is_empty(paths_.lock_dir));
 }
@@ -557,6 +607,7 @@ TEST_F(TermiosSerialPortTest, SecondOpenIsRefusedNamingTheHolder) {
     EXPECT_FALSE(second.OpenPort(1, 9600, 'N', 8, 1));
     const std::string reason = second.OpenFailureReason();
     EXPECT_THAT(reason, HasSubstr("in use"));
+    EXPECT_THAT(reason, ::testing::EndsWith(", or name another device with --com1 or ZOL_COM1."));
     if (lock_files || std::ifstream("/proc/locks")) {
       EXPECT_THAT(reason, HasSubstr("process " + std::to_string(getpid())));
     }
@@ -565,7 +616,7 @@ TEST_F(TermiosSerialPortTest, SecondOpenIsRefusedNamingTheHolder) {
       EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
     }
     ASSERT_TRUE(first.SendByte('a'));
-    EXPECT_EQ(pty_.ReadMaster(8, 5000), "a");
+    EXPECT_EQ(pty_.ReadMaster(8, kPatienceMs), "a");
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/screen.h"
+
 namespace zol::terminal {
 
 namespace {

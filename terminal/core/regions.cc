@@ -1,5 +1,7 @@
 #include "terminal/core/regions.h"
 
+#include "config/station_config.h"
+
 namespace zol::terminal {
 
 void SelectRegionColours(Zol& z, ScreenRegion region) {

@@ -31,6 +31,10 @@ class TypeAheadBuffer {
     read_ = (read_ + 1) & kMask;
     return bytes_[read_];
   }
+  // Puts the character the last Take returned back in front, as if it had
+  // not been taken (the line refused it). REQUIRES: nothing stored or taken
+  // since that Take, so its slot still holds it.
+  void UndoTake() { read_ = (read_ - 1) & kMask; }
   // Takes back the last unsent character. REQUIRES: !Empty().
   void TakeBackLast() { write_ = (write_ - 1) & kMask; }
   // Discards all unsent text.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/screen.h"
 #include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
 #include "terminal/core/window_rows.h"

@@ -375,6 +375,54 @@ TEST_F(KeysTest, ARefusedByteIsNotWaitedFor) {
   EXPECT_LT(clock.MonotonicMs(), 100);
 }
 
+// The device goes between the transmit side's look at the line and the send
+// of the next typed character: that character is not lost. It waits in front
+// of the rest, the transmit window shows it unsent, and once the line is back
+// everything goes out in the order typed.
+TEST_F(KeysTest, ACharacterRefusedBecauseTheDeviceWentAtItsSendWaitsForTheReturn) {
+  struct Case {
+    const char* what;
+    OperatingMode mode;
+    TrState tr;
+    std::string sent_first;  // sent before the device goes
+    std::string typed;       // waiting when it goes
+  };
+  const Case cases[] = {
+      {"PACKET", OperatingMode::Packet, TrState::Duplex, "", "ab"},
+      {"ASCII after a sent character", OperatingMode::Ascii, TrState::Transmit, "x", "yz"},
+      {"ASCII, a line end next", OperatingMode::Ascii, TrState::Transmit, "x", "\ry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(c.mode, c.tr);
+    z.ts.TxKeyed = true;
+    serial.gone = false;
+    Keys(c.sent_first);
+    SendAll();
+    ASSERT_EQ(serial.TakeSent(), c.sent_first);
+    Keys(c.typed);
+    const ScreenPos sent_cursor = z.ts.SentCursor;
+    const int sent_cell = z.ts.SentCell;
+    std::vector<uint8_t> attrs;
+    for (int cell = 0; cell < platform::kScreenCells; ++cell) attrs.push_back(screen.AttrAt(cell));
+
+    serial.goes_at_next_send = true;
+    TransmitPump(z);
+    EXPECT_TRUE(serial.gone);
+    EXPECT_EQ(z.typeahead.Count(), static_cast<int>(c.typed.size())) << "a character was lost";
+    EXPECT_EQ(z.ts.SentCursor.Col, sent_cursor.Col);
+    EXPECT_EQ(z.ts.SentCursor.Row, sent_cursor.Row);
+    EXPECT_EQ(z.ts.SentCell, sent_cell);
+    for (int cell = 0; cell < platform::kScreenCells; ++cell) {
+      ASSERT_EQ(screen.AttrAt(cell), attrs[cell]) << "cell " << cell << " shows it sent";
+    }
+
+    serial.gone = false;  // back
+    SendAll();
+    EXPECT_EQ(serial.TakeSent(), c.typed);
+  }
+}
+
 TEST_F(KeysTest, UpperCaseGoesOutInRttyCwAndAmtorOnly) {
   struct Case {
     OperatingMode mode;

@@ -8,7 +8,9 @@
 
 #include "platform/key_input.h"
 #include "platform/receive_ring.h"
+#include "platform/screen.h"
 #include "platform/screen_cells.h"
+#include "platform/serial_port.h"
 #include "terminal/core/regions.h"
 #include "terminal/core/window_rows.h"
 #include "terminal/session/tool_hooks.h"

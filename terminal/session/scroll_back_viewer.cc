@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/key_input.h"
+#include "platform/screen.h"
 #include "platform/screen_cells.h"
 #include "terminal/core/line_input.h"
 #include "terminal/core/regions.h"

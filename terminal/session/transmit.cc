@@ -1,10 +1,12 @@
 #include "terminal/session/transmit.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/screen.h"
 #include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
 #include "terminal/core/window_rows.h"
@@ -60,6 +62,32 @@ void Advance(ScreenPos& p) {
     p.Col = 1;
     ++p.Row;
   }
+}
+
+// The sent cursor and the colours of the two cells SendTypedChar marks (the
+// character sent last and the next one), so that a character the line
+// refused can be shown unsent again.
+struct SentMark {
+  ScreenPos cursor;
+  int cell;
+  int next_cell;
+  uint8_t cell_attr;
+  uint8_t next_attr;
+};
+
+SentMark MarkOfSentCursor(const Zol& z) {
+  ScreenPos next = z.ts.SentCursor;
+  Advance(next);
+  const int next_cell = CellIndex(next.Col, next.Row);
+  return {z.ts.SentCursor, z.ts.SentCell, next_cell, z.screen.AttrAt(z.ts.SentCell),
+          z.screen.AttrAt(next_cell)};
+}
+
+void PutBackSentMark(Zol& z, const SentMark& mark) {
+  z.screen.SetAttr(mark.next_cell, mark.next_attr);
+  z.screen.SetAttr(mark.cell, mark.cell_attr);
+  z.ts.SentCursor = mark.cursor;
+  z.ts.SentCell = mark.cell;
 }
 
 // Keeps the typing cursor inside the transmit window (it is zero until the
@@ -254,8 +282,9 @@ void TransmitPump(Zol& z) {
   if (z.typeahead.Empty()) return;
   // While paused in PACKET the text waits in the type-ahead.
   if (ts.Paused && ts.Mode == OperatingMode::Packet) return;
-  const uint8_t c = z.typeahead.Take();
-  SendTypedChar(z, c);
+  const std::optional<uint8_t> sent = SendNextTyped(z);
+  if (!sent) return;
+  const uint8_t c = *sent;
   if (ts.Mode == OperatingMode::Amtor && ts.LastSentChar == '+' && c == '?' &&
       ts.Tr != TrState::Receive) {
     TurnToReceive(z);  // the over: the other station's turn
@@ -263,7 +292,21 @@ void TransmitPump(Zol& z) {
   ts.LastSentChar = c;
 }
 
-void SendTypedChar(Zol& z, uint8_t c) {
+std::optional<uint8_t> SendNextTyped(Zol& z) {
+  const SentMark mark = MarkOfSentCursor(z);
+  const uint8_t c = z.typeahead.Take();
+  if (!SendTypedChar(z, c) && z.serial.DeviceGone()) {
+    // The device went between the caller's look at the line and the send:
+    // the character waits in front of the rest for the line's return, and
+    // the transmit window shows it unsent.
+    z.typeahead.UndoTake();
+    PutBackSentMark(z, mark);
+    return std::nullopt;
+  }
+  return c;
+}
+
+bool SendTypedChar(Zol& z, uint8_t c) {
   TerminalState& ts = z.ts;
   MarkCell(z, ts.SentCell, ScreenRegion::Xmt);
   Advance(ts.SentCursor);
@@ -275,33 +318,34 @@ void SendTypedChar(Zol& z, uint8_t c) {
     // next row.
     ++ts.SentCursor.Row;
     ts.SentCursor.Col = 0;
-    if (ts.Mode != OperatingMode::Cw) SendCharWithEcho(z, kCr);  // no line end in CW
+    const bool sent =
+        ts.Mode == OperatingMode::Cw || SendCharWithEcho(z, kCr);  // no line end in CW
     MarkCell(z, ts.SentCell, ScreenRegion::Xmt);
-  } else {
-    SendCharWithEcho(z, c);
+    return sent;
   }
+  return SendCharWithEcho(z, c);
 }
 
-void SendCharWithEcho(Zol& z, uint8_t c) {
+bool SendCharWithEcho(Zol& z, uint8_t c) {
   TerminalState& ts = z.ts;
   const OperatingMode mode = ts.Mode;
   // The transmit window keeps what was typed; the TNC gets capitals.
   if (SendsUpperCase(mode)) c = platform::UpperCaseCp437(c);
   ts.StopWait = false;
   const bool sent = z.serial.SendByte(c);
-  if (mode == OperatingMode::Packet) return;
-  // A byte the line refused never comes back: no echo to wait for.
-  if (!sent) return;
+  // In PACKET there is no echo; a byte the line refused never comes back.
+  if (mode == OperatingMode::Packet || !sent) return sent;
   for (int cycle = 0; cycle < kEchoWaitCycles; ++cycle) {
     z.console.Delay(kEchoCycleMs);
     PollKeyboard(z);
     if (z.serial.ReceiveAvailable()) {
-      if (z.serial.ReceiveByte() == c) return;  // the echo; anything else is dropped
+      if (z.serial.ReceiveByte() == c) return true;  // the echo; anything else is dropped
     } else if (ts.StopWait || ts.Tr == TrState::Receive || ts.Mode != mode || ts.ExitRequested ||
                z.serial.DeviceGone()) {
-      return;  // no echo will come
+      return true;  // no echo will come
     }
   }
+  return true;
 }
 
 void TurnToReceive(Zol& z) {

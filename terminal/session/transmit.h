@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "terminal/core/zol.h"
 
@@ -32,8 +33,16 @@ void EraseChar(Zol& z);
 // One pass of the transmit side: keys the TNC, runs the turn-off countdown,
 // or sends the next waiting character.
 void TransmitPump(Zol& z);
-void SendTypedChar(Zol& z, uint8_t c);
-void SendCharWithEcho(Zol& z, uint8_t c);
+// Sends the oldest typed character (REQUIRES: the type-ahead holds one) and
+// returns it. When the line refuses it because the device has gone, it
+// stays first in the type-ahead, shown unsent, and nothing is returned.
+std::optional<uint8_t> SendNextTyped(Zol& z);
+// One typed character to the TNC, the sent cursor moved on over it. False
+// when the line refused it (the character is then not sent).
+bool SendTypedChar(Zol& z, uint8_t c);
+// Sends c and waits for its echo (not in PACKET). False when the line
+// refused it.
+bool SendCharWithEcho(Zol& z, uint8_t c);
 void TurnToReceive(Zol& z);
 // F3: clears the transmit window and turns to receive.
 void ClearTransmitWindow(Zol& z);

@@ -1,5 +1,6 @@
 #include "terminal/tnc/clock_zone.h"
 
+#include "platform/clock.h"
 #include "terminal/tnc/status_line.h"
 
 namespace zol::terminal {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config/station_config.h"
 #include "terminal/core/regions.h"
 #include "terminal/tnc/tnc_channel.h"
 

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "platform/file_system.h"
 #include "platform/screen_cells.h"
+#include "platform/status.h"
 #include "terminal/core/regions.h"
 #include "terminal/tnc/status_line.h"
 #include "terminal/tools/file_name_prompt.h"

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "platform/file_system.h"
 #include "platform/screen_cells.h"
+#include "platform/status.h"
 #include "terminal/core/regions.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/transmit.h"
@@ -26,15 +28,19 @@ void ClearAuxFromPrompt(Zol& z) {
     platform::ClearRowFrom(z.screen, kPromptCol, z.cfg.AuxLine);
 }
 
-bool SendingStopped(const Zol& z) { return z.ts.EscPressed || z.ts.ExitRequested; }
+// Esc, the exit, or the TNC's device gone (the rest of the file has nowhere
+// to go; what is typed already waits for the line's return).
+bool SendingStopped(const Zol& z) {
+  return z.ts.EscPressed || z.ts.ExitRequested || z.serial.DeviceGone();
+}
 
 // Types b and sends the oldest waiting character. A type-ahead filled by
 // text typed before the send gives up its oldest character first, so that
 // no byte of the file is refused.
 void TypeAndSend(Zol& z, uint8_t b) {
-  if (z.typeahead.Full()) SendTypedChar(z, z.typeahead.Take());
+  if (z.typeahead.Full() && !SendNextTyped(z)) return;
   TypeChar(z, b);
-  if (!z.typeahead.Empty()) SendTypedChar(z, z.typeahead.Take());
+  if (!z.typeahead.Empty()) (void)SendNextTyped(z);
 }
 
 // The notice of a file that cannot be sent, with a bell, for three seconds.

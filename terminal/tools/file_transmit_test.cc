@@ -155,6 +155,27 @@ TEST_F(FileTransmitTest, EscEndsTheSendBeforeTheNextByte) {
   EXPECT_TRUE(z.typeahead.Empty());
 }
 
+TEST_F(FileTransmitTest, TheDeviceGoneEndsTheSendAndTheRefusedCharacterWaitsForTheReturn) {
+  testing::FakeTnc tnc(serial, clock);
+  tnc.converse = tnc.echo = true;
+  Put("f.txt", std::string(100, 'q'));
+  keys.Extended(scan::kF7);
+  keys.Type("f.txt\r");
+  // Unplugged during the 4th echo wait: the 5th character finds it gone.
+  clock.At(clock.MonotonicMs() + 35, [&] { serial.goes_at_next_send = true; });
+  PollKeyboard(z);
+  EXPECT_EQ(tnc.Text(), "qqqq");
+  EXPECT_EQ(z.typeahead.Count(), 1) << "the rest of the file was typed into nothing";
+  EXPECT_EQ(screen.RowText(z.ts.TypingCursor.Row).substr(0, 6), "qqqqq ");
+
+  serial.gone = false;  // back
+  z.ts.Tr = TrState::Transmit;
+  z.ts.TxKeyed = true;
+  TransmitPump(z);
+  EXPECT_EQ(tnc.Text(), "qqqqq");
+  EXPECT_TRUE(z.typeahead.Empty());
+}
+
 TEST_F(FileTransmitTest, ThePromptAndTheSendingLineOnTheAuxiliaryRow) {
   Put("f.txt", std::string(300, 'a'));  // three seconds in Receive
   std::string prompt, sending;

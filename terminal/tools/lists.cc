@@ -3,6 +3,7 @@
 #include <string>
 
 #include "databases/station_databases.h"
+#include "platform/dbase/workspace.h"
 #include "platform/forms/browse.h"
 #include "platform/forms/pick_list.h"
 #include "terminal/core/regions.h"

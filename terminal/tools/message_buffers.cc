@@ -5,7 +5,11 @@
 #include <string_view>
 
 #include "platform/dos_path.h"
+#include "platform/file_system.h"
+#include "platform/forms/form_colours.h"
+#include "platform/forms/form_kit.h"
 #include "platform/screen_cells.h"
+#include "platform/status.h"
 #include "terminal/core/regions.h"
 #include "terminal/session/transmit.h"
 #include "terminal/tnc/status_line.h"

@@ -1,8 +1,11 @@
 #include "terminal/tools/write_config_file.h"
 
 #include "config/config_file.h"
+#include "config/station_config.h"
 #include "platform/dos_path.h"
+#include "platform/file_system.h"
 #include "platform/forms/file_name_prompt.h"
+#include "platform/forms/form_kit.h"
 
 namespace zol::terminal {
 

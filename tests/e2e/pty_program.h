@@ -76,9 +76,11 @@ class PtyProgram {
  public:
   // The default liveness limit of the waits: everything they wait for
   // normally comes in well under a second, but a loaded machine running
-  // sanitized builds in parallel can hold a program off the processor for
-  // seconds. A passing wait returns as soon as its condition holds.
-  static constexpr int kWaitLimitMs = 15000;
+  // sanitized builds in parallel can hold a program off the processor, and
+  // a disk busy with those builds hold its file flushes, for many seconds.
+  // A passing wait returns as soon as its condition holds; the limit only
+  // keeps a failing test from hanging.
+  static constexpr int kWaitLimitMs = 60000;
 
   // Starts the program; null with `error` set when it cannot.
   static std::unique_ptr<PtyProgram> Start(const LaunchOptions& launch, std::string& error);

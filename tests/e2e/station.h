@@ -21,7 +21,7 @@
 namespace zol::e2e {
 
 // Liveness limit of each wait; everything normally takes well under a second.
-inline constexpr int kPatienceMs = 15000;
+inline constexpr int kPatienceMs = PtyProgram::kWaitLimitMs;
 
 // Where zol puts the UUCP lock files of its serial devices, and those of
 // them that name process `pid`.

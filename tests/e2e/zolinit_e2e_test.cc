@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Liveness limit for each wait; everything normally takes a second or two.
-constexpr int kPatienceMs = 15000;
+constexpr int kPatienceMs = PtyProgram::kWaitLimitMs;
 
 class ZolinitE2eTest : public ::testing::Test {
  protected:

@@ -31,6 +31,8 @@ class FakeSerialPort final : public platform::SerialPort {
     is_open = false;
   }
   bool SendByte(uint8_t b) override {
+    if (goes_at_next_send) gone = true;  // unplugged just before this byte
+    goes_at_next_send = false;
     if (gone) return false;  // a device that is not there takes nothing
     sent.push_back(static_cast<char>(b));
     if (responder) responder(b);
@@ -68,6 +70,7 @@ class FakeSerialPort final : public platform::SerialPort {
   // The device gone (SendByte then refuses everything), and whether the next
   // Reopen finds it back.
   bool gone = false;
+  bool goes_at_next_send = false;  // the next SendByte finds the device gone
   bool comes_back = false;
   int reopen_attempts = 0;
   int device_checks = 0;

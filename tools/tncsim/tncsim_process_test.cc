@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Liveness limit for every wait below; the simulator answers in milliseconds.
-constexpr auto kPatience = 10s;
+constexpr auto kPatience = 60s;
 
 std::string ReadWholeFile(const std::string& path) {
   return zol::testing::FileText(path).value_or("");
