@@ -39,6 +39,10 @@ class TerminalSession final : public StopSource {
   // `error` set to a sentence for the user, when they are not a terminal,
   // the terminal type is unknown, or a session is already active.
   static std::unique_ptr<TerminalSession> Start(std::string& error);
+  // Start's first check alone, for a program that must know before it
+  // touches anything: the sentence for the user when standard input or
+  // output is not a terminal, else empty.
+  static std::string NoTerminalReason();
 
   ~TerminalSession() override;  // Restore()
   TerminalSession(const TerminalSession&) = delete;

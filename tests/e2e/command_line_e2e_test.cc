@@ -184,6 +184,14 @@ TEST_F(CommandLineE2eTest, HelpVersionAndUsageErrorsDoNothingElse) {
        1,
        "",
        "zol: the station folder nowhere does not exist (--create makes it)\n"},
+      // No terminal: nothing written in the station folder, not even the lock file.
+      {"zol",
+       {},
+       {},
+       1,
+       "",
+       "zol: ZOL needs a terminal: start it in a terminal window or on a console, with its "
+       "input and output not redirected.\n"},
       {"zolinit", {"--help"}, {}, 0, usage_init, ""},
       {"zolinit", {"-h"}, {}, 0, usage_init, ""},
       {"zolinit",
