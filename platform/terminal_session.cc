@@ -185,6 +185,7 @@ bool TerminalSession::Take(std::string& error) {
     return false;
   }
   strings_ = std::make_unique<TerminalStrings>(std::move(answers.strings));
+  key_charset_ = std::move(answers.key_charset);
   SetRestoreSequence(answers.restore_sequence);
 
   // Raw input for the key decoder: no signal keys, no flow control, no CR/LF
