@@ -50,6 +50,7 @@ void Console::Delay(int ms) {
 
 void Console::WaitForEvent(int max_ms) {
   CheckStop();
+  if (before_each_wait_) before_each_wait_();
   if (max_ms < 0 || max_ms > kLongestWaitMs) max_ms = kLongestWaitMs;
   // The screen changed within the last frame (a flood that the main loop
   // keeps up with waits between reads): it is shown once the frame is due,

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -64,6 +66,12 @@ class Console {
   // From now on KeyPressed, ReadKey, Delay and WaitForEvent throw Terminated,
   // once, when `stop` says the program must end. Null: never.
   void SetStopSource(const StopSource* stop) { stop_ = stop; }
+  // Work that must go on wherever the program waits, the main loop's waits
+  // and every tool's key wait alike (the watch over the serial line): run
+  // at the start of each WaitForEvent, so at least once a second while a
+  // key is awaited. It must not wait, nor draw on the screen (a tool may own
+  // it). Empty: none.
+  void SetBeforeEachWait(std::function<void()> work) { before_each_wait_ = std::move(work); }
 
  private:
   TextScreen& screen_;
@@ -72,6 +80,7 @@ class Console {
   Clock& clock_;
   EventWaiter* waiter_;
   const StopSource* stop_ = nullptr;
+  std::function<void()> before_each_wait_;
   bool stop_thrown_ = false;
   bool presented_ = false;  // the screen has been shown at least once
   int64_t last_present_ms_ = 0;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -152,16 +153,29 @@ bool LockHeld(pid_t holder, const std::string& lock_path, const struct stat* dev
 // ---------------------------------------------------------------------------
 // The reasons OpenPort gives, each saying what the user can do about it.
 
+// The command-line option that names a port's device ("--com1" for COM1).
+std::string OptionOf(const std::string& port_name) {
+  std::string option = "--" + port_name;
+  for (char& c : option) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return option;
+}
+
+// The two ways to name a port's device: "--com1 or ZOL_COM1".
+std::string WaysToName(const std::string& port_name) {
+  return OptionOf(port_name) + " or ZOL_" + port_name;
+}
+
+std::string NameThePort(const std::string& port_name) {
+  return "Name the TNC's serial port with " + WaysToName(port_name) + ", e.g. " +
+         OptionOf(port_name) + " /dev/ttyUSB0.";
+}
+
 std::string NoSuchDevice(const std::string& port_name, const std::string& path) {
-  const std::string var = "ZOL_" + port_name;
-  return port_name + ": there is no device " + path + ". Set " + var +
-         " to the TNC's serial port, e.g. " + var + "=/dev/ttyUSB0.";
+  return port_name + ": there is no device " + path + ". " + NameThePort(port_name);
 }
 
 std::string NoHardware(const std::string& port_name, const std::string& path) {
-  const std::string var = "ZOL_" + port_name;
-  return port_name + ": no serial port answers at " + path + ". Set " + var +
-         " to the TNC's serial port, e.g. " + var + "=/dev/ttyUSB0.";
+  return port_name + ": no serial port answers at " + path + ". " + NameThePort(port_name);
 }
 
 std::string PermissionDenied(const std::string& port_name, const std::string& path) {
@@ -188,16 +202,17 @@ std::string InUse(const std::string& port_name, const std::string& path, pid_t h
     text += " by process " + std::to_string(holder);
     const std::string name = ProcessName(holder);
     if (!name.empty()) text += " (" + name + ")";
-    text += ". Close that program first, or set ZOL_" + port_name + " to another device.";
+    text +=
+        ". Close that program first, or name another device with " + WaysToName(port_name) + ".";
   } else {
-    text += " by another program. Close it first, or set ZOL_" + port_name + " to another device.";
+    text += " by another program. Close it first, or name another device with " +
+            WaysToName(port_name) + ".";
   }
   return text;
 }
 
 std::string NotSerial(const std::string& port_name, const std::string& path) {
-  return port_name + ": " + path + " is not a serial device. Set ZOL_" + port_name +
-         " to the TNC's serial port, e.g. ZOL_" + port_name + "=/dev/ttyUSB0.";
+  return port_name + ": " + path + " is not a serial device. " + NameThePort(port_name);
 }
 
 std::string OtherError(const std::string& port_name, const std::string& what,

@@ -508,15 +508,20 @@ TEST_F(TermiosSerialPortTest, ThePathGoneOrLeadingElsewhereIsTheDeviceGone) {
 
 // --- Why a port does not open ---------------------------------------------
 
-TEST_F(TermiosSerialPortTest, MissingDeviceNamesItAndTheVariableToSet) {
+TEST_F(TermiosSerialPortTest, MissingDeviceNamesItAndBothWaysToNameTheRightOne) {
   fs::create_symlink(dir_ + "/gone", dir_ + "/dangling");
   struct Case {
     int port;
-    std::string path, variable;
+    std::string path, reason;
   };
   const Case cases[] = {
-      {2, paths_.com2, "ZOL_COM2"},
-      {1, dir_ + "/dangling", "ZOL_COM1"},
+      {2, paths_.com2,
+       "COM2: there is no device " + paths_.com2 +
+           ". Name the TNC's serial port with --com2 or ZOL_COM2, e.g. --com2 /dev/ttyUSB0."},
+      {1, dir_ + "/dangling",
+       "COM1: there is no device " + dir_ +
+           "/dangling. Name the TNC's serial port with --com1 or ZOL_COM1, e.g. --com1 "
+           "/dev/ttyUSB0."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -524,10 +529,7 @@ TEST_F(TermiosSerialPortTest, MissingDeviceNamesItAndTheVariableToSet) {
     TermiosSerialPort port(paths_);
     EXPECT_FALSE(port.OpenPort(c.port, 9600, 'N', 8, 1));
     EXPECT_FALSE(port.IsOpen());
-    const std::string reason = port.OpenFailureReason();
-    EXPECT_THAT(reason, HasSubstr(c.path));
-    EXPECT_THAT(reason, HasSubstr(c.variable + "=/dev/ttyUSB0"));
-    EXPECT_THAT(reason, HasSubstr(c.variable == "ZOL_COM2" ? "COM2" : "COM1"));
+    EXPECT_EQ(port.OpenFailureReason(), c.reason);
   }
   EXPECT_TRUE(fs::is_empty(paths_.lock_dir));
 }
@@ -605,6 +607,7 @@ TEST_F(TermiosSerialPortTest, SecondOpenIsRefusedNamingTheHolder) {
     EXPECT_FALSE(second.OpenPort(1, 9600, 'N', 8, 1));
     const std::string reason = second.OpenFailureReason();
     EXPECT_THAT(reason, HasSubstr("in use"));
+    EXPECT_THAT(reason, ::testing::EndsWith(", or name another device with --com1 or ZOL_COM1."));
     if (lock_files || std::ifstream("/proc/locks")) {
       EXPECT_THAT(reason, HasSubstr("process " + std::to_string(getpid())));
     }

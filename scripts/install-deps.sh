@@ -3,8 +3,10 @@
 # when any of them is missing. Safe to run again.
 set -euo pipefail
 
+# Names without a version (libclang-rt-dev, not libclang-rt-14-dev), so that
+# every Debian release gets the runtimes of its own clang.
 packages=(
-  cmake ninja-build g++ clang clang-format libclang-rt-14-dev
+  cmake ninja-build g++ clang clang-format libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libvterm-dev
   python3-dbf dbview picocom tmux tzdata

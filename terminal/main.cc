@@ -29,6 +29,7 @@
 #include "platform/termios_serial_port.h"
 #include "terminal/core/zol.h"
 #include "terminal/startup.h"
+#include "terminal/tnc/line_watch.h"
 
 namespace {
 
@@ -144,6 +145,8 @@ int Run(int argc, char** argv) {
 
   terminal::Zol z(console, serial, files, db);
   z.data_dirs = config::ImageSearchDirs();
+  // A device lost while a tool is open is given up and retried meanwhile.
+  console.SetBeforeEachWait([&z] { terminal::TendLine(z); });
 
   int code = 0;
   try {

@@ -133,11 +133,13 @@ std::string Count(size_t n, const char* thing) {
 // The station as a command finds it: the configuration, the logbook's names.
 struct Station {
   config::StationConfig cfg;
+  bool has_config = false;  // false: no ZOL.CFG, every setting at its default
   LogbookNames names;
 };
 
 Station LoadStation(Environment& env) {
   Station s;
+  s.has_config = platform::DosFileExists(env.files, config::kConfigFileName);
   // No ZOL.CFG: the settings' defaults, as ZOL itself takes them.
   config::ReadConfigFile(env.files, s.cfg, config::kConfigFileName).IgnoreError();
   for (const std::string& note : config::ClampConfig(s.cfg)) {
@@ -173,7 +175,9 @@ std::optional<TimeBasis> BasisOf(const Options& o, const Station& s, Environment
   const std::string tz = SignedHours(s.cfg.TimeZone);
   env.err << kProgram << ": " << CommandName(o.command)
           << " needs to know how the logbook's times relate to UTC.\n"
-          << kProgram << ": ZOL.CFG's Time Zone is " << tz << " hours; this host's zone is "
+          << kProgram << ": "
+          << (s.has_config ? "ZOL.CFG's Time Zone is " : "without a ZOL.CFG the Time Zone is ")
+          << tz << " hours; this host's zone is "
           << (host.empty() ? std::string("not known") : host) << ".\n"
           << kProgram << ": contacts logged by zol (host time plus Time Zone): --stored-local="
           << (host.empty() ? std::string("ZONE") : host) << "\n"
@@ -460,14 +464,16 @@ int RunCheck(const Options&, Environment& env) {
 
 int RunReindex(const Options&, Environment& env) {
   const Station s = LoadStation(env);
-  int status = kExitDone;
-  std::optional<platform::StationLock> lock = TakeLock(env, &status);
-  if (!lock) return status;
+  // Looked for before the lock, so that a folder without a logbook does
+  // not get a lock file; Reindex reports one that goes in between.
   if (!platform::DosFileExists(env.files, s.names.dbf)) {
     env.err << kProgram << ": there is no logbook " << s.names.dbf << " in "
             << fs::current_path().string() << "\n";
     return kExitUsage;
   }
+  int status = kExitDone;
+  std::optional<platform::StationLock> lock = TakeLock(env, &status);
+  if (!lock) return status;
   KitHalt halt;
   dbase::Workspace ws(env.files, env.clock, halt);
   ws.SetHaltOnError(false);

@@ -14,6 +14,7 @@
 #include "config/config_file.h"
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
+#include "fakes/faulty_file_system.h"
 #include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
 #include "fakes/throwing_halt.h"
@@ -78,8 +79,8 @@ class ZollogTest : public testing::InTempFolderTest {
     }
     std::ostringstream out, err;
     testing::FakeClock clock;
-    platform::PosixFileSystem files;
-    Environment env{out, err, clock, files, kNow};
+    platform::PosixFileSystem real_files;
+    Environment env{out, err, clock, files_ ? *files_ : real_files, kNow};
     o.status = RunCommand(options, env);
     fs::current_path(keep);
     o.out = out.str();
@@ -102,6 +103,9 @@ class ZollogTest : public testing::InTempFolderTest {
     EXPECT_EQ(o.status, kExitRejected) << o.err;
     return s;
   }
+  // The files zollog works through; the real ones when not set.
+  platform::FileSystem* files_ = nullptr;
+
   std::vector<Contact> Contacts(const fs::path& station, const char* dbf = "ZUDADA.DBF") {
     std::string why;
     std::optional<DecodedLogbook> d = DecodeLogbook(ReadBytes(station / dbf), &why);
@@ -266,6 +270,37 @@ TEST_F(ZollogTest, DuplicatesAgainstTheLogbookAndWithinTheFile) {
   EXPECT_EQ(Contacts(a).size(), 36u);
 }
 
+TEST_F(ZollogTest, AnImportThatCannotBeWrittenWholeAddsNothing) {
+  using Fault = testing::FaultyFileSystem::Fault;
+  const fs::path a = FixtureStation();
+  const std::string before = ReadBytes(a / "ZUDADA.DBF");
+  const struct {
+    const char* what;
+    Fault fault;
+  } cases[] = {
+      {"disk full", Fault::kDiskFull},
+      {"the flush fails", Fault::kSyncError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::FaultyFileSystem faulty;
+    faulty.Arm(c.fault, "ZUDADA.DBF");
+    files_ = &faulty;
+    // Another time basis: all 17 contacts are new to the logbook.
+    const Outcome o = In(a, {"import", TestData("fixture.adi").string(), "--stored-utc"});
+    files_ = nullptr;
+    EXPECT_EQ(o.status, kExitUsage);
+    EXPECT_NE(o.out.find(": 21 records: 17 to add, 3 rejected"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("zollog: ZUDADA.DBF: nothing added: "), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("contacts added"), std::string::npos) << o.out;
+    // The data file as it was, and indexes that agree with it.
+    EXPECT_EQ(ReadBytes(a / "ZUDADA.DBF"), before);
+    const Outcome check = In(a, {"check"});
+    EXPECT_EQ(check.status, kExitDone) << check.out;
+  }
+  EXPECT_EQ(Contacts(a).size(), 18u);
+}
+
 TEST_F(ZollogTest, DryRunReportsAndWritesNothing) {
   const fs::path a = Station("a");
   const Outcome o =
@@ -342,6 +377,16 @@ TEST_F(ZollogTest, WithoutATimeOptionTheUserIsToldWhichFits) {
                          "zollog: contacts logged by zol --utc (UTC plus Time Zone): "
                          "--utc-offset=+2\n");
   }
+  // Without a ZOL.CFG the hint says where the Time Zone comes from.
+  fs::remove(a / "ZOL.CFG");
+  EXPECT_EQ(In(a, {"export"}).err,
+            "zollog: export needs to know how the logbook's times relate to UTC.\n"
+            "zollog: without a ZOL.CFG the Time Zone is +0 hours; this host's zone is "
+            "Europe/Oslo.\n"
+            "zollog: contacts logged by zol (host time plus Time Zone): "
+            "--stored-local=Europe/Oslo\n"
+            "zollog: contacts logged by zol --utc (UTC plus Time Zone): "
+            "--utc-offset=+0 (or --stored-utc)\n");
   unsetenv("TZ");
   EXPECT_EQ(Contacts(a).size(), 18u);
 }
@@ -421,6 +466,8 @@ TEST_F(ZollogTest, InputAndOutputErrors) {
   }
   const Outcome e = In(empty, {"export", "--stored-utc"});
   EXPECT_EQ(e.status, kExitUsage);
+  // A folder without a logbook is left as it was: not even a lock file.
+  EXPECT_TRUE(fs::is_empty(empty));
 }
 
 TEST_F(ZollogTest, RecordsWithoutAReadableTimeAreNotExported) {
@@ -441,6 +488,35 @@ TEST_F(ZollogTest, RecordsWithoutAReadableTimeAreNotExported) {
 }
 
 // Check and reindex on a logbook damaged in one way at a time.
+// Swaps the entry (record number and key) of the first node whose child at
+// `link` (8: right, 12: left) is a leaf with another key with that child's,
+// so that each entry still holds its own record's key but the tree's order
+// is broken.
+void SwapWithLeafChild(std::string& b, size_t node_size, size_t link) {
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+  };
+  const size_t key_at = 21;
+  for (size_t n = 1; (n + 1) * node_size <= b.size(); ++n) {
+    const size_t child = u32(n * node_size + link);
+    if (child == 0 || (child + 1) * node_size > b.size()) continue;
+    const size_t c = child * node_size;
+    if (u32(c + 8) != 0 || u32(c + 12) != 0) continue;
+    if (b.compare(n * node_size + key_at, node_size - key_at, b, c + key_at, node_size - key_at) ==
+        0) {
+      continue;
+    }
+    for (size_t i = 0; i < node_size; ++i) {
+      if (i < 4 || i >= key_at) std::swap(b[n * node_size + i], b[c + i]);
+    }
+    return;
+  }
+  ADD_FAILURE() << "no node with a leaf child at offset " << link;
+}
+
 TEST_F(ZollogTest, CheckFindsDamageAndReindexMendsIt) {
   struct Case {
     const char* what;
@@ -453,6 +529,14 @@ TEST_F(ZollogTest, CheckFindsDamageAndReindexMendsIt) {
   const Case cases[] = {
       {"a key changed", "ZUDADA.DTM", [&](std::string& b) { b[5 * dtm_node + 21] = '7'; },
        "ZUDADA.DTM: record ", true},
+      // Entries that keep their own keys, out of the tree's order: a FIND
+      // walks past them.
+      {"a right child below its parent", "ZUDADA.DTM",
+       [&](std::string& b) { SwapWithLeafChild(b, dtm_node, 8); }, "is out of order (below node ",
+       true},
+      {"a left child not below its parent", "ZUDADA.CLL",
+       [&](std::string& b) { SwapWithLeafChild(b, cll_node, 12); },
+       "is out of order (not below node ", true},
       {"the signature", "ZUDADA.DTM", [](std::string& b) { b[0] = 'X'; },
        "ZUDADA.DTM: its signature is not \"1T\" (ZOL stops at start with error 223)", true},
       {"the index's record count", "ZUDADA.CLL", [](std::string& b) { b[13] = 17; },

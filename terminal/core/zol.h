@@ -52,9 +52,13 @@ struct CaptureFile {
 
 // The watch over the serial line (tnc/line_watch.h).
 struct LineWatchState {
-  bool lost = false;           // the TNC's device has gone and is not back yet
-  int64_t next_check_ms = 0;   // when the device node is looked at next
-  int64_t next_reopen_ms = 0;  // when a lost device is tried again
+  bool gone = false;                 // the device's loss has been dealt with (given up, retried)
+  bool lost = false;                 // ... and is shown on the status row
+  bool commands_missed = false;      // a command to the TNC was refused with the device gone
+  bool missed_note = false;          // the status row says so, since the line came back,
+  int64_t missed_note_until_ms = 0;  // until then
+  int64_t next_check_ms = 0;         // when the device node is looked at next
+  int64_t next_reopen_ms = 0;        // when a lost device is tried again
 };
 
 struct Zol {

@@ -68,16 +68,89 @@ TEST_F(LineWatchTest, ALostDeviceIsShownAndRetriedEverySecondUntilTheTypedTextCa
   EXPECT_EQ(StatusRow().find(kNotice), 0u);
 
   // Back: the notice goes, the typed text goes out, and nothing else (the
-  // TNC kept its state: no set-up).
+  // TNC kept its state: no set-up, and the "D" given meanwhile is not sent
+  // late). The status row says for ten seconds that a command was missed.
   serial.comes_back = true;
   clock.Advance(1000);
   PassesUntilIdle();
   EXPECT_EQ(serial.reopen_attempts, 3);
-  EXPECT_EQ(StatusRow(), healthy);
+  EXPECT_EQ(StatusRow().substr(0, 65),
+            "COM1 BACK - commands given while gone did not reach the TNC      ");
+  EXPECT_EQ(StatusRow().substr(65), healthy.substr(65));
   EXPECT_EQ(serial.TakeSent(), "hi\r");
   serial.Receive("ok");
   PassesUntilIdle();
   EXPECT_EQ(screen.RowText(z.cfg.RcvStartLine).substr(0, 2), "ok");
+  EXPECT_EQ(IdleWaitMs(z), 1000);
+  clock.Advance(9999);
+  PassesUntilIdle();
+  EXPECT_NE(StatusRow().find("BACK"), std::string::npos);
+  EXPECT_EQ(IdleWaitMs(z), 1) << "the note's end is waited for";
+  clock.Advance(1);
+  PassesUntilIdle();
+  EXPECT_EQ(StatusRow(), healthy);
+  EXPECT_EQ(serial.TakeSent(), "");
+}
+
+// Only what was refused with the device gone is told: text typed meanwhile
+// goes out once the line is back, and a command refused by a line that is
+// there (a TNC switched off) has its own notice.
+TEST_F(LineWatchTest, TypedTextAloneLeavesNoNoteOnTheReturn) {
+  const std::string healthy = StatusRow();
+  serial.gone = true;
+  keys.Type("hi\r");
+  PassesUntilIdle();
+  serial.comes_back = true;
+  clock.Advance(1000);
+  PassesUntilIdle();
+  EXPECT_EQ(StatusRow(), healthy);
+  EXPECT_EQ(serial.TakeSent(), "hi\r");
+  serial.send_ok = false;
+  SendCommand(z, "D");
+  PassesUntilIdle();
+  EXPECT_TRUE(display.Showed("TNC not answering"));
+  EXPECT_EQ(StatusRow(), healthy);
+}
+
+// A tool waits for keys through the console, as the help page, the logbook
+// and the editors do; the watch runs before each of those waits (as main.cc
+// sets it up), without drawing on the tool's screen.
+TEST_F(LineWatchTest, WhileAToolWaitsForAKeyALostDeviceIsGivenUpAndRetried) {
+  console.SetBeforeEachWait([this] { TendLine(z); });
+  struct Case {
+    const char* what;
+    bool lost_before;  // the notice already shows when the tool opens
+  };
+  for (const Case& c : {Case{"lost inside the tool", false}, Case{"lost before it", true}}) {
+    SCOPED_TRACE(c.what);
+    serial.gone = serial.comes_back = false;
+    serial.reopen_attempts = 0;
+    if (c.lost_before) {
+      serial.gone = true;
+      PassesUntilIdle();
+      ASSERT_EQ(StatusRow().find(kNotice), 0u);
+      ASSERT_EQ(serial.reopen_attempts, 1);
+      clock.Advance(1000);
+    }
+    const std::string screen_before = screen.RowText(z.cfg.StatusLine);
+    const int64_t opened = clock.MonotonicMs();
+    clock.At(opened + 500, [this] { serial.gone = true; });
+    clock.At(opened + 2500, [this] { serial.comes_back = true; });
+    clock.At(opened + 4500, [this] { keys.Type("x"); });
+    int attempts_while_gone = -1;
+    clock.At(opened + 2400, [&] { attempts_while_gone = serial.reopen_attempts; });
+
+    EXPECT_EQ(console.ReadKey(), 'x');  // the tool's wait
+    // Given up within a second of the loss and tried once a second until
+    // it came back (at 3 s in), then left alone.
+    EXPECT_EQ(attempts_while_gone, c.lost_before ? 4 : 2);
+    EXPECT_FALSE(serial.gone);
+    EXPECT_EQ(serial.reopen_attempts, c.lost_before ? 5 : 3);
+    EXPECT_EQ(screen.RowText(z.cfg.StatusLine), screen_before) << "drawn over the tool";
+    // Back at the terminal, the status row follows.
+    PassesUntilIdle();
+    EXPECT_EQ(StatusRow().find(kNotice), std::string::npos) << StatusRow();
+  }
 }
 
 TEST_F(LineWatchTest, AWorkingLineIsLookedAtOnceASecond) {

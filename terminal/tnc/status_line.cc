@@ -128,7 +128,7 @@ void PaintModeFields(Zol& z) {
 
 // One CW speed field of the status row, right-aligned in its 2 columns.
 void PaintCwSpeedField(Zol& z, int col, const std::string& speed) {
-  if (LineLost(z)) return;  // the notice covers the field
+  if (!LineNotice(z).empty()) return;  // the notice covers the field
   SelectRegionColours(z, ScreenRegion::Status);
   platform::WriteCellsAt(z.screen, col, z.cfg.StatusLine, platform::RightAligned(speed, 2));
   PutCursorAtReceiveCursor(z);
@@ -141,9 +141,9 @@ void RepaintStatusLine(Zol& z) {
   const int row = z.cfg.StatusLine;
   SelectRegionColours(z, ScreenRegion::Status);
   platform::ClearRowFrom(screen, 1, row);
-  if (LineLost(z)) {
-    // The notice stands in for the mode's fields until the line is back.
-    platform::WriteCellsAt(screen, 1, row, LineLostText(z));
+  if (const std::string notice = LineNotice(z); !notice.empty()) {
+    // The notice stands in for the mode's fields while it lasts.
+    platform::WriteCellsAt(screen, 1, row, notice);
   } else {
     PaintModeFields(z);
   }

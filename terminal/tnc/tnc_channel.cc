@@ -101,7 +101,11 @@ void SendText(Zol& z, std::string_view text) {
   ChannelSequence seq(z);
   for (char ch : Cut(text, kChannelTextMax)) {
     if (LineDead(z)) return;
-    if (!z.serial.SendByte(static_cast<uint8_t>(ch))) z.channel.line_dead = true;
+    if (!z.serial.SendByte(static_cast<uint8_t>(ch))) {
+      z.channel.line_dead = true;
+      // Told once the line is back (line_watch.h).
+      if (z.serial.DeviceGone()) z.line.commands_missed = true;
+    }
   }
 }
 

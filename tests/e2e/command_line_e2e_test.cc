@@ -1,4 +1,4 @@
-// The command lines of the real zol, zolinit and tncsim: what --help,
+// The command lines of the real zol, zolinit, tncsim and zollog: what --help,
 // --version and usage errors print, on which stream, with which exit status,
 // and that they take no screen, send the TNC nothing and make no file; the
 // station folder options; the ports from the command line; and the clock's
@@ -134,6 +134,7 @@ TEST_F(CommandLineE2eTest, HelpVersionAndUsageErrorsDoNothingElse) {
   const std::string usage_zol = "Usage: zol [OPTION]...\n";
   const std::string usage_init = "Usage: zolinit [OPTION]...\n";
   const std::string usage_sim = "Usage: tncsim --link PATH [OPTION]...\n";
+  const std::string usage_log = "Usage: zollog [--station DIR] COMMAND [OPTION]...\n";
   const Case cases[] = {
       {"zol", {"--help"}, {}, 0, usage_zol, ""},
       {"zol", {"-h"}, {}, 0, usage_zol, ""},
@@ -234,6 +235,40 @@ TEST_F(CommandLineE2eTest, HelpVersionAndUsageErrorsDoNothingElse) {
        2,
        "",
        "tncsim: unknown option '--lnk'\nTry 'tncsim --help' for the options.\n"},
+      {"zollog", {"--help"}, {}, 0, usage_log, ""},
+      {"zollog", {"-h"}, {}, 0, usage_log, ""},
+      {"zollog",
+       {},
+       {},
+       2,
+       "",
+       "zollog: no command given (export, import, check or reindex)\nTry 'zollog --help' for "
+       "the options.\n"},
+      {"zollog",
+       {"check", "--bogus"},
+       {},
+       2,
+       "",
+       "zollog: unknown option '--bogus'\nTry 'zollog --help' for the options.\n"},
+      {"zollog",
+       {"export", "--stored-utc", "--dry-run"},
+       {},
+       2,
+       "",
+       "zollog: export takes no '--dry-run'\nTry 'zollog --help' for the options.\n"},
+      // A folder that is no station: told so, and not even a lock file made.
+      {"zollog",
+       {"reindex"},
+       {},
+       2,
+       "",
+       "zollog: there is no logbook ZUDADA.DBF in " + here_.string() + "\n"},
+      {"zollog",
+       {"--station", "nowhere", "check"},
+       {},
+       2,
+       "",
+       "zollog: the station folder nowhere does not exist (--create makes it)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " " + ::testing::PrintToString(c.args));
@@ -256,7 +291,7 @@ TEST_F(CommandLineE2eTest, HelpVersionAndUsageErrorsDoNothingElse) {
 }
 
 TEST_F(CommandLineE2eTest, VersionIsTheNameAndTheNumber) {
-  for (const std::string program : {"zol", "zolinit", "tncsim"}) {
+  for (const std::string program : {"zol", "zolinit", "tncsim", "zollog"}) {
     for (const std::string option : {"--version", "-V"}) {
       SCOPED_TRACE(program + " " + option);
       const Captured r = RunCaptured(Bin(program), {option}, here_.string());
@@ -294,7 +329,7 @@ std::string ReadText(const fs::path& path) { return zol::testing::FileText(path)
 TEST_F(CommandLineE2eTest, EachManualPageCoversEveryOptionAndVariableOfItsProgramsHelp) {
   const char* source = std::getenv("ZOL_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "ZOL_SOURCE_DIR is not set";
-  for (const std::string program : {"zol", "zolinit", "tncsim"}) {
+  for (const std::string program : {"zol", "zolinit", "tncsim", "zollog"}) {
     SCOPED_TRACE(program);
     const std::string page = ReadText(fs::path(source) / "doc/man" / (program + ".1"));
     ASSERT_FALSE(page.empty());

@@ -93,6 +93,30 @@ TEST_F(LineLossE2eTest, TheDeviceComesBackAndEverythingCarriesOnWhereItWas) {
   })) << zol_->ScreenText();
 }
 
+TEST_F(LineLossE2eTest, WhileAToolIsOpenTheDeviceIsGivenUpAndTakenAgain) {
+  if (!lock_files_) GTEST_SKIP() << "the lock file shows what zol holds; " << kUucpLockDir;
+  const std::string healthy = StatusRow();
+  zol_->Send(keys::kF1);  // the help page, waiting for a key
+  ASSERT_TRUE(Until([&] {
+    return zol_->ScreenText().find("ZOL help 1 of 3") != std::string::npos;
+  })) << zol_->ScreenText();
+  tnc_->Signal(SIGUSR2);
+  ASSERT_TRUE(Until([&] { return UucpLocksOf(zol_->Pid()).empty(); }))
+      << "the lock is kept while the help page is open";
+  tnc_->Signal(SIGUSR2);
+  ASSERT_TRUE(Until([&] { return UucpLocksOf(zol_->Pid()).size() == 1; }))
+      << "the device is not taken again while the help page is open";
+  EXPECT_NE(zol_->ScreenText().find("ZOL help 1 of 3"), std::string::npos) << zol_->ScreenText();
+
+  zol_->SendEsc();  // closes the page
+  ASSERT_TRUE(Until([&] { return StatusRow().substr(0, 65) == healthy.substr(0, 65); }))
+      << zol_->ScreenText();
+  const size_t sent_before = station_.Transcript().size();
+  zol_->Send("after\r");
+  ASSERT_TRUE(Until([&] { return station_.Transcript().size() >= sent_before + 6; }));
+  EXPECT_EQ(station_.Transcript().substr(sent_before), "after\r");
+}
+
 TEST_F(LineLossE2eTest, WithTheDeviceGoneTheExitSkipsTheExitSettingsAndGivesTheTerminalBack) {
   PullThePort();
   const size_t sent_before = station_.Transcript().size();
