@@ -207,6 +207,24 @@ TEST_F(BuiltImage, HelpPagesAreNumberedAndTellHowToLeave) {
   }
 }
 
+TEST_F(BuiltImage, HelpPagesNameTheSecondKeysOfTheLinuxConsole) {
+  // The Linux text console keeps Alt-F5 for switching consoles: Alt-O stands
+  // in for it, and the help names Alt-F beside F7 too.
+  const struct {
+    int page;
+    std::string text;
+  } cases[] = {
+      {1, "Alt-F5    load a message file (Alt-O)"},
+      {1, "F7        send a text file (or Alt-F)"},
+      {3, "Shift-F5 save, Alt-F5/Alt-O load them"},
+  };
+  for (const auto& c : cases) {
+    std::string page;
+    for (int row = 1; row <= 25; ++row) page += Row(images_.HelpPage[c.page - 1], row) + "\n";
+    EXPECT_NE(page.find(c.text), std::string::npos) << "page " << c.page << ": " << c.text;
+  }
+}
+
 TEST_F(BuiltImage, IsFoundBesideTheProgramFromAnyDirectory) {
   const fs::path old = fs::current_path();
   const fs::path elsewhere = zol::testing::MakeTempFolder("zol_img");

@@ -1,12 +1,16 @@
 // Code page 437, the character set of the PC text screen and of ZOL's files:
-// the glyph (a Unicode code point) of every byte for the renderer, the byte
-// of a typed Unicode character for the key decoder, and the upper-casing that
-// sending in RTTY, CW and AMTOR and the database keys use.
+// the glyph (a Unicode code point) of every byte, and the bytes that show it
+// on a terminal of a given character set (the one table the full-screen
+// renderer and ZOLINIT's line console write through); the byte of a typed
+// Unicode character for the key decoder; and the upper-casing that sending in
+// RTTY, CW and AMTOR and the database keys use.
 //
 // Pure functions over constant tables; callable from any thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +31,25 @@ char Cp437ToAscii(uint8_t b);
 // shade), or 0 when that set has none; terminfo's acsc says which of them a
 // terminal has.
 char Cp437ToLineDrawing(uint8_t b);
+
+// How one byte is written to a terminal: its bytes, and whether they are to
+// be written in the terminal's line-drawing set.
+struct GlyphBytes {
+  std::string bytes;
+  bool line_drawing = false;
+};
+using GlyphTable = std::array<GlyphBytes, 256>;
+
+// Every byte as the UTF-8 form of its glyph: a terminal whose locale is UTF-8.
+GlyphTable Utf8Glyphs();
+// For a terminal whose locale is not UTF-8 (LANG=C, a Latin-1 terminal), so
+// that it never gets UTF-8 bytes: each glyph as the bytes `in_locale` gives
+// for it (empty when the locale's character set lacks it), else as the
+// terminal's line-drawing character where `acsc` (terminfo's pairs of VT100
+// character and the terminal's own; empty for none) has one, else as an
+// ASCII look-alike.
+GlyphTable NarrowGlyphs(const std::function<std::string(char32_t)>& in_locale,
+                        std::string_view acsc);
 
 // The byte whose glyph is `cp`, or nothing when code page 437 has no such
 // character. Never yields byte 0; a few look-alikes map too (Greek beta to

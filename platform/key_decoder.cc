@@ -162,6 +162,23 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+OneByteKeys OneByteKeysOf(const std::function<std::optional<char32_t>(uint8_t)>& character_of) {
+  OneByteKeys keys;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const std::optional<char32_t> cp = character_of(static_cast<uint8_t>(b));
+    uint16_t& key = keys.of_high_byte[b - 0x80];
+    if (!cp || *cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0)) {
+      key = OneByteKeys::kMeta;
+      continue;
+    }
+    // As for a typed UTF-8 character: only the upper half, so that a
+    // pilcrow (14h's glyph) never turns into a control key.
+    const std::optional<uint8_t> byte = UnicodeToCp437(*cp);
+    key = byte && *byte >= 0x80 ? *byte : OneByteKeys::kDropped;
+  }
+  return keys;
+}
+
 uint8_t ScanCodeOfSequence(std::string_view seq) {
   if (seq.size() < 3 || seq[0] != kEsc) return 0;
   if (seq.substr(0, 3) == "\x1b[[") return LookUp(seq);
@@ -283,6 +300,8 @@ void KeyDecoder::Ground(uint8_t b) {
     Emit(8);
   } else if (b < 0x80) {
     Emit(b);
+  } else if (one_byte_) {
+    OneByteCharacter(b);
   } else if (Utf8SequenceLength(b) > 1) {
     pending_.assign(1, static_cast<char>(b));
   } else {
@@ -317,10 +336,20 @@ void KeyDecoder::AltKey(uint8_t b) {
 }
 
 // An eight-bit "meta" byte: the key's byte with the top bit set. Only
-// letters and digits are taken, and only where the byte cannot be UTF-8.
+// letters and digits are taken, and only where the byte cannot be a
+// character (UTF-8, or of the terminal's one-byte set).
 void KeyDecoder::MetaByte(uint8_t b) {
   const uint8_t c = b & 0x7F;
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) AltKey(c);
+}
+
+void KeyDecoder::OneByteCharacter(uint8_t b) {
+  const uint16_t key = one_byte_->of_high_byte[b - 0x80];
+  if (key == OneByteKeys::kMeta) {
+    MetaByte(b);
+  } else if (key != OneByteKeys::kDropped) {
+    Emit(static_cast<uint8_t>(key));
+  }
 }
 
 void KeyDecoder::InEscape(uint8_t b) {

@@ -24,8 +24,10 @@ struct Case {
   std::string expected;  // after a final Tick long after the last chunk
 };
 
-std::string Decode(const std::vector<Chunk>& chunks) {
+// `charset`: the terminal's one-byte set; null for UTF-8.
+std::string Decode(const std::vector<Chunk>& chunks, const OneByteKeys* charset = nullptr) {
   KeyDecoder d;
+  if (charset != nullptr) d.ReadOneByteCharset(*charset);
   std::string out;
   int64_t last = 0;
   for (const Chunk& c : chunks) {
@@ -38,9 +40,9 @@ std::string Decode(const std::vector<Chunk>& chunks) {
   return out + d.TakeAll();
 }
 
-void RunCases(const std::vector<Case>& cases) {
+void RunCases(const std::vector<Case>& cases, const OneByteKeys* charset = nullptr) {
   for (const Case& c : cases) {
-    const std::string got = Decode(c.chunks);
+    const std::string got = Decode(c.chunks, charset);
     std::string shown;
     for (unsigned char ch : got) shown += std::to_string(ch) + " ";
     EXPECT_EQ(got, c.expected) << c.name << ": got " << shown;
@@ -199,6 +201,62 @@ TEST(KeyDecoderTest, TypedCharacters) {
       {"surrogate is dropped", {{"\xed\xa0\x80", 0}}, ""},
       {"stray continuation byte is dropped", {{"\x85z", 0}}, "z"},
   });
+}
+
+// Terminals whose character set has one byte per character. In Latin-1 every
+// byte from A0h is the character of that code point; Latin-9 differs from it
+// in eight bytes (BCh is the ligature OE, not one quarter); Latin-3 has holes,
+// bytes that are no character (C3h among them).
+const OneByteKeys kLatin1 = OneByteKeysOf([](uint8_t b) { return char32_t{b}; });
+const OneByteKeys kLatin9 = OneByteKeysOf([](uint8_t b) -> std::optional<char32_t> {
+  return b == 0xBC ? U'\u0152' : b == 0xA4 ? U'\u20AC' : char32_t{b};
+});
+const OneByteKeys kLatin3 = OneByteKeysOf([](uint8_t b) -> std::optional<char32_t> {
+  if (b == 0xA5 || b == 0xAE || b == 0xBE || b == 0xC3) return std::nullopt;
+  return char32_t{b};
+});
+
+TEST(KeyDecoderTest, TypedCharactersOfAOneByteCharset) {
+  RunCases(
+      {
+          {"e-acute", {{"\xe9", 0}}, "\x82"},
+          {"n-tilde, pound, degree, U-umlaut", {{"\xf1\xa3\xb0\xdc", 0}}, "\xa4\x9c\xf8\x9a"},
+          {"one quarter and one half", {{"\xbc\xbd", 0}}, "\xac\xab"},
+          {"sharp s and y-umlaut", {{"\xdf\xff", 0}}, "\xe1\x98"},
+          {"characters code page 437 lacks are dropped, never Alt keys",
+           {{"a\xa9\xdd\xd0"
+             "b",
+             0}},
+           "ab"},
+          {"pilcrow and section sign do not become Ctrl-T and Ctrl-U", {{"\xb6\xa7", 0}}, ""},
+          {"C1 control bytes are no keys", {{"\x85x\x9b", 0}}, "x"},
+          {"UTF-8 is read byte by byte: A-tilde and the copyright sign", {{"\xc3\xa9", 0}}, ""},
+          {"Esc and a character: both", {{"\x1b\xe9", 0}}, "\x1b\x82"},
+          {"escape sequences as ever",
+           {{"\x1bOP\xe9\x1b[A", 0}},
+           X(scan::kF1) + "\x82" + X(scan::kUp)},
+          {"Alt keys as ever", {{"\x1bx\r", 0}}, X(scan::kAltX) + "\r"},
+      },
+      &kLatin1);
+  RunCases({{"Latin-9: the OE ligature is dropped", {{"\xbc\xe9", 0}}, "\x82"},
+            {"Latin-9: the euro sign is dropped", {{"\xa4", 0}}, ""}},
+           &kLatin9);
+  // A byte that is no character of the set can only be an eight-bit meta key.
+  RunCases({{"Latin-3: the hole C3h is Alt-C", {{"\xc3\xe9", 0}}, X(scan::kAltC) + "\x82"}},
+           &kLatin3);
+}
+
+TEST(KeyDecoderTest, ACharacterOfAOneByteCharsetWaitsForNothing) {
+  // As UTF-8, E9h would wait for the rest of a three-byte character.
+  KeyDecoder utf8;
+  utf8.Feed("\xe9", 0);
+  EXPECT_FALSE(utf8.HasKey());
+  KeyDecoder latin1;
+  latin1.ReadOneByteCharset(kLatin1);
+  latin1.Feed("\xe9", 0);
+  ASSERT_TRUE(latin1.HasKey());
+  EXPECT_EQ(latin1.TakeKey(), 0x82);
+  EXPECT_EQ(latin1.PendingTimeoutMs(0), -1);
 }
 
 TEST(KeyDecoderTest, UnknownSequencesNeverLeak) {

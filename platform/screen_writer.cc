@@ -3,42 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/cp437.h"
-
 namespace zol::platform {
 
 namespace {
 constexpr int kDefaultColour = -2;  // after attributes_off: the terminal's own colours
-}
-
-GlyphTable Utf8Glyphs() {
-  GlyphTable t;
-  for (int b = 0; b < 256; ++b) AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(b)), t[b].bytes);
-  return t;
-}
-
-GlyphTable NarrowGlyphs(const std::function<std::string(char32_t)>& in_locale,
-                        std::string_view acsc) {
-  GlyphTable t;
-  for (int i = 0; i < 256; ++i) {
-    const auto b = static_cast<uint8_t>(i);
-    const char32_t cp = Cp437ToUnicode(b);
-    if (cp >= 0x20 && cp < 0x7F) {
-      t[b].bytes = std::string(1, static_cast<char>(cp));
-      continue;
-    }
-    if (cp >= 0xA0) t[b].bytes = in_locale(cp);
-    if (!t[b].bytes.empty()) continue;
-    const char vt100 = Cp437ToLineDrawing(b);
-    for (size_t k = 0; vt100 != 0 && k + 1 < acsc.size(); k += 2) {
-      if (acsc[k] == vt100) {
-        t[b] = {std::string(1, acsc[k + 1]), true};
-        break;
-      }
-    }
-    if (t[b].bytes.empty()) t[b].bytes = std::string(1, Cp437ToAscii(b));
-  }
-  return t;
 }
 
 TerminalStrings AnsiTerminalStrings(PaletteKind palette) {

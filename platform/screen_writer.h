@@ -1,9 +1,10 @@
 // ScreenWriter: the bytes that bring a terminal from the image it shows to
 // the text screen it should show. It keeps the image last written, the
 // terminal's pen and cursor, and writes only changed cells (render_plan.h),
-// each as the UTF-8 glyph of its code-page-437 byte (cp437.h), so no byte of
-// the model ever reaches the terminal raw. Pen changes are written only where
-// the pen changes, cursor moves only where the cursor is not already.
+// each as its code-page-437 byte's glyph in the terminal's character set
+// (GlyphTable, cp437.h), so no byte of the model ever reaches the terminal
+// raw. Pen changes are written only where the pen changes, cursor moves only
+// where the cursor is not already.
 //
 // A pure state machine over the terminal's control strings (TerminalStrings,
 // filled from terminfo by terminal_probe.h, or the ANSI set in tests): the
@@ -11,35 +12,16 @@
 // Used from the main loop's thread.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/pc_palette.h"
 #include "platform/render_plan.h"
 #include "platform/screen.h"
 
 namespace zol::platform {
-
-// How one code-page-437 byte is written: its bytes, and whether they are to
-// be written in the terminal's line-drawing set.
-struct GlyphBytes {
-  std::string bytes;
-  bool line_drawing = false;
-};
-using GlyphTable = std::array<GlyphBytes, 256>;
-
-// Every byte as the UTF-8 form of its glyph: a terminal whose locale is UTF-8.
-GlyphTable Utf8Glyphs();
-// For a terminal whose locale is not UTF-8 (LANG=C, a Latin-1 terminal), so
-// that it never gets UTF-8 bytes: each glyph as the bytes `in_locale` gives
-// for it (empty when the locale's character set lacks it), else as the
-// terminal's line-drawing character where `acsc` (terminfo's pairs of VT100
-// character and the terminal's own) has one, else as an ASCII look-alike.
-GlyphTable NarrowGlyphs(const std::function<std::string(char32_t)>& in_locale,
-                        std::string_view acsc);
 
 // The control strings of one terminal.
 struct TerminalStrings {

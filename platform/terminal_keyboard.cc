@@ -14,7 +14,9 @@ constexpr uint8_t kCtrlL = 12;
 }
 
 TerminalKeyboard::TerminalKeyboard(int fd, const Clock& clock, TerminalSession* session)
-    : fd_(fd), clock_(clock), session_(session) {}
+    : fd_(fd), clock_(clock), session_(session) {
+  if (session != nullptr && session->KeyCharset()) ReadOneByteCharset(*session->KeyCharset());
+}
 
 void TerminalKeyboard::ReadAvailable() {
   if (hung_up_) return;

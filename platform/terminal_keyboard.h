@@ -1,7 +1,8 @@
 // TerminalKeyboard: the keyboard of the terminal ZOL runs on. It reads what
 // the terminal sends, without blocking, into a KeyDecoder (key_decoder.h)
-// and hands out the PC key bytes. Ctrl-L also asks for a full repaint; a
-// terminal that has hung up asks the session to end ZOL.
+// and hands out the PC key bytes; typed characters are read in the
+// terminal's character set (the session's, or as ReadOneByteCharset says). Ctrl-L also asks for a
+// full repaint; a terminal that has hung up asks the session to end ZOL.
 //
 // Built once at start-up; used from the main loop's thread only.
 #pragma once
@@ -21,6 +22,9 @@ class TerminalKeyboard final : public KeyInput {
   // Reads `fd` (the session's InputFd, or any descriptor in tests); times
   // the Esc delay on `clock`'s monotonic time. `session` may be null.
   TerminalKeyboard(int fd, const Clock& clock, TerminalSession* session = nullptr);
+
+  // The terminal sends the bytes 80h-FFh in a set of one byte per character.
+  void ReadOneByteCharset(const OneByteKeys& keys) { decoder_.ReadOneByteCharset(keys); }
 
   bool KeyPressed() override;
   uint8_t ReadKey() override;

@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/ending_signals.h"
+#include "platform/terminal_probe.h"
 #include "platform/termios_serial_port.h"
 
 namespace zol::platform {
@@ -98,6 +99,9 @@ bool TerminalLineConsole::Take(std::string& error) {
   g_line.active = this;
   active_ = true;
   output_is_terminal_ = isatty(STDOUT_FILENO) == 1;
+  LocaleCharset charset = ReadLocaleCharset("");
+  glyphs_ = std::move(charset.glyphs);
+  if (charset.keys) keys_.ReadOneByteCharset(*charset.keys);
 
   if (tcgetattr(STDIN_FILENO, &g_line.saved) == 0) {
     g_line.mode = g_line.saved;
@@ -152,7 +156,7 @@ void TerminalLineConsole::Write(std::string_view text) {
   for (char ch : text) {
     const auto b = static_cast<uint8_t>(ch);
     if (b >= 0x80) {
-      AppendUtf8(Cp437ToUnicode(b), out);
+      out += glyphs_[b].bytes;
     } else if ((b >= 0x20 && b < 0x7F) || b == '\a' || b == '\b' || b == '\t' || b == '\n' ||
                b == '\r') {
       out.push_back(ch);

@@ -3,7 +3,9 @@
 //
 // Start() takes the terminal: on a terminal, input becomes unbuffered and
 // unechoed so that one key answers a question; output is left as it was, so
-// what ZOLINIT wrote stays in the user's scroll-back. Restore (or the
+// what ZOLINIT wrote stays in the user's scroll-back. Glyphs and typed
+// characters are in the character set of the locale at Start()
+// (terminal_probe.h). Restore (or the
 // destructor, or exit()) gives the settings back. Standard input that is not
 // a terminal (a pipe, a file) is read as it is; at its end InputEnded() holds.
 //
@@ -25,6 +27,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/line_console.h"
 #include "platform/serial_port.h"
 #include "platform/terminal_keyboard.h"
@@ -49,7 +52,10 @@ class TerminalLineConsole final : public LineConsole {
   void SetSerialPort(SerialPort* port) { serial_ = port; }
 
   // Bytes 20h-7Eh, BEL, Backspace, Tab, LF and CR are written as they are,
-  // bytes 80h-FFh as their code-page-437 characters in UTF-8; other control
+  // bytes 80h-FFh as their code-page-437 glyphs in the terminal's character
+  // set, through the full-screen display's table (cp437.h): UTF-8, or in a
+  // locale that is not UTF-8 its own bytes and ASCII look-alikes (no
+  // line-drawing set: the console writes lines, not a screen). Other control
   // bytes are left out, so text from a garbled line cannot send the terminal
   // escape sequences.
   void Write(std::string_view text) override;
@@ -67,6 +73,7 @@ class TerminalLineConsole final : public LineConsole {
   void WriteAll(std::string_view bytes);
 
   TerminalKeyboard keys_;
+  GlyphTable glyphs_;
   SerialPort* serial_ = nullptr;
   bool active_ = false;
   bool output_is_terminal_ = false;

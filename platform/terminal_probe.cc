@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace zol::platform {
 
@@ -65,29 +66,36 @@ std::string InThreadLocale(char32_t cp) {
   return std::string(buf, n);
 }
 
-// How glyphs are written: as UTF-8 where the terminal's locale is UTF-8 (the
-// defaults), else in the locale's own character set, the line-drawing set and
-// ASCII (NarrowGlyphs).
+// The character of byte b in the current thread's locale, if it is one.
+std::optional<char32_t> ByteInThreadLocale(uint8_t b) {
+  const char c = static_cast<char>(b);
+  wchar_t wc = 0;
+  mbstate_t state{};
+  if (mbrtowc(&wc, &c, 1, &state) != 1) return std::nullopt;
+  return static_cast<char32_t>(wc);
+}
+
+// The keys of the current thread's locale, where its set has one byte per
+// character and characters among the bytes 80h-FFh.
+std::optional<OneByteKeys> KeysInThreadLocale() {
+  if (MB_CUR_MAX != 1) return std::nullopt;
+  for (int b = 0xA0; b <= 0xFF; ++b) {
+    if (ByteInThreadLocale(static_cast<uint8_t>(b))) return OneByteKeysOf(ByteInThreadLocale);
+  }
+  return std::nullopt;
+}
+
+// How glyphs are written and keys read, with the line-drawing strings and
+// the enabling sequence where the line-drawing set is used.
 void ChooseGlyphs(TerminalAnswers& a) {
   TerminalStrings& s = a.strings;
   const std::string smacs = Capability("smacs");
   const std::string rmacs = Capability("rmacs");
   const std::string acsc = smacs.empty() || rmacs.empty() ? std::string() : Capability("acsc");
-  const locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr)) {
-    // A locale that is not installed: its name tells the character set.
-    if (NameSaysUtf8(LocaleName())) return;
-    s.glyphs = NarrowGlyphs([](char32_t) { return std::string(); }, acsc);
-  } else {
-    if (std::string(nl_langinfo_l(CODESET, loc)) == "UTF-8") {
-      freelocale(loc);
-      return;
-    }
-    const locale_t before = uselocale(loc);
-    s.glyphs = NarrowGlyphs(InThreadLocale, acsc);
-    uselocale(before);
-    freelocale(loc);
-  }
+  LocaleCharset charset = ReadLocaleCharset(acsc);
+  if (charset.utf8) return;
+  s.glyphs = std::move(charset.glyphs);
+  a.key_charset = std::move(charset.keys);
   if (!acsc.empty()) {
     s.enter_line_drawing = smacs;
     s.exit_line_drawing = rmacs;
@@ -96,6 +104,28 @@ void ChooseGlyphs(TerminalAnswers& a) {
 }
 
 }  // namespace
+
+LocaleCharset ReadLocaleCharset(std::string_view acsc) {
+  LocaleCharset charset;
+  const locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) {
+    // A locale that is not installed: its name tells the character set, and
+    // of a set other than UTF-8 nothing but ASCII is known.
+    if (NameSaysUtf8(LocaleName())) return charset;
+    charset.utf8 = false;
+    charset.glyphs = NarrowGlyphs([](char32_t) { return std::string(); }, acsc);
+    return charset;
+  }
+  if (std::string(nl_langinfo_l(CODESET, loc)) != "UTF-8") {
+    charset.utf8 = false;
+    const locale_t before = uselocale(loc);
+    charset.glyphs = NarrowGlyphs(InThreadLocale, acsc);
+    charset.keys = KeysInThreadLocale();
+    uselocale(before);
+  }
+  freelocale(loc);
+  return charset;
+}
 
 const char* FallbackRestoreSequence() { return "\x1b[0m\x1b[?25h\x1b[?1049l"; }
 

@@ -149,15 +149,17 @@ std::unique_ptr<TerminalSession> TerminalSession::Start(std::string& error) {
   return session;
 }
 
+std::string TerminalSession::NoTerminalReason() {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return "";
+  return "ZOL needs a terminal: start it in a terminal window or on a console, "
+         "with its input and output not redirected.";
+}
+
 bool TerminalSession::Take(std::string& error) {
   in_fd_ = STDIN_FILENO;
   out_fd_ = STDOUT_FILENO;
-  if (!isatty(in_fd_) || !isatty(out_fd_)) {
-    error =
-        "ZOL needs a terminal: start it in a terminal window or on a console, "
-        "with its input and output not redirected.";
-    return false;
-  }
+  error = NoTerminalReason();
+  if (!error.empty()) return false;
   if (tcgetattr(in_fd_, &g_signals.saved) != 0) {
     error = std::string("ZOL cannot read the terminal's settings: ") + std::strerror(errno);
     return false;
@@ -185,6 +187,7 @@ bool TerminalSession::Take(std::string& error) {
     return false;
   }
   strings_ = std::make_unique<TerminalStrings>(std::move(answers.strings));
+  key_charset_ = std::move(answers.key_charset);
   SetRestoreSequence(answers.restore_sequence);
 
   // Raw input for the key decoder: no signal keys, no flow control, no CR/LF

@@ -25,9 +25,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/key_decoder.h"
 #include "platform/screen_writer.h"
 #include "platform/stop_source.h"
 
@@ -39,6 +41,10 @@ class TerminalSession final : public StopSource {
   // `error` set to a sentence for the user, when they are not a terminal,
   // the terminal type is unknown, or a session is already active.
   static std::unique_ptr<TerminalSession> Start(std::string& error);
+  // Start's first check alone, for a program that must know before it
+  // touches anything: the sentence for the user when standard input or
+  // output is not a terminal, else empty.
+  static std::string NoTerminalReason();
 
   ~TerminalSession() override;  // Restore()
   TerminalSession(const TerminalSession&) = delete;
@@ -79,6 +85,8 @@ class TerminalSession final : public StopSource {
   void Size(int& cols, int& rows) const;
   // Its control strings, for the display.
   const TerminalStrings& Strings() const { return *strings_; }
+  // How its typed bytes 80h-FFh are read, for the keyboard; none: as UTF-8.
+  const std::optional<OneByteKeys>& KeyCharset() const { return key_charset_; }
   // Writes to the terminal (all of it, waiting as long as that takes).
   void Write(std::string_view bytes);
 
@@ -91,6 +99,7 @@ class TerminalSession final : public StopSource {
   int out_fd_ = 1;
   int wake_read_ = -1;
   std::unique_ptr<TerminalStrings> strings_;
+  std::optional<OneByteKeys> key_charset_;
   std::string after_restore_;
 };
 

@@ -117,6 +117,11 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "zol: %s\n", error.c_str());
     return platform::kExitFailure;
   }
+  // Without a terminal ZOL cannot run: told before the lock file is written.
+  if (const std::string error = platform::TerminalSession::NoTerminalReason(); !error.empty()) {
+    std::fprintf(stderr, "zol: %s\n", error.c_str());
+    return platform::kExitFailure;
+  }
   // Before any file of the station is opened or made, and before the screen
   // is taken: a second ZOL in the folder touches nothing and tells the user
   // on their own screen.

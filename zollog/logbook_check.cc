@@ -184,8 +184,8 @@ void CheckIndexFile(const std::string& name, const SnapshotFile& file, const Ind
   }
   if (h.change_marker != 0) {
     f.Note(
-        "its change marker is set: it was being changed (ZOL rebuilds such an index when it "
-        "opens it)");
+        "its change marker is set: a ZOL running here has changed it, or one that did not "
+        "end normally left it so (ZOL rebuilds such an index when it opens it)");
   }
   if (h.record_count != N) {
     f.Fault("its header counts " + std::to_string(h.record_count) +

@@ -113,32 +113,19 @@ const char* KindName(VarKind k) {
 }  // namespace
 
 RecordVar& RecordVar::Text(std::string* s, int width) {
-  VarField f;
-  f.kind = VarKind::kText;
-  f.width = width;
-  f.text = s;
-  fields_.push_back(f);
+  fields_.push_back({.kind = VarKind::kText, .width = width, .text = s});
   return *this;
 }
 RecordVar& RecordVar::Date(std::string* s) {
-  VarField f;
-  f.kind = VarKind::kDate;
-  f.text = s;
-  fields_.push_back(f);
+  fields_.push_back({.kind = VarKind::kDate, .text = s});
   return *this;
 }
 RecordVar& RecordVar::Float(double* d) {
-  VarField f;
-  f.kind = VarKind::kFloat;
-  f.real = d;
-  fields_.push_back(f);
+  fields_.push_back({.kind = VarKind::kFloat, .real = d});
   return *this;
 }
 RecordVar& RecordVar::Integer(int32_t* i) {
-  VarField f;
-  f.kind = VarKind::kInteger;
-  f.integer = i;
-  fields_.push_back(f);
+  fields_.push_back({.kind = VarKind::kInteger, .integer = i});
   return *this;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -477,33 +478,38 @@ TEST_F(KeysTest, KeysPressedDuringTheEchoWaitAreHandledInsideIt) {
   EXPECT_EQ(serial.sent, "ab");
 }
 
-TEST_F(KeysTest, CtrlTInsideTheEchoWaitEndsItAndDropsTheRest) {
-  Start(OperatingMode::Ascii, TrState::Transmit);
-  z.ts.TxKeyed = true;
-  echo = false;
-  RecordSendTimes();
-  Keys("abc");
-  clock.After(100, [this] { keys.Key(20); });
-  Passes(1);
-  EXPECT_EQ(z.ts.Tr, TrState::Receive);
-  EXPECT_TRUE(z.typeahead.Empty());
-  EXPECT_LT(clock.MonotonicMs(), 1000);  // the wait ended with the key, not after 5 s
-  Passes(3);
-  EXPECT_EQ(serial.sent, "a\x03R");
-}
-
-TEST_F(KeysTest, F2InsideTheEchoWaitEndsItThroughStopWait) {
-  Start(OperatingMode::Ascii, TrState::Transmit);
-  z.ts.TxKeyed = true;
-  echo = false;
-  RecordSendTimes();
-  Keys("ab");
-  clock.After(300, [this] { keys.Extended(scan::kF2); });
-  Passes(1);
-  EXPECT_LT(clock.MonotonicMs(), 1000);
-  EXPECT_TRUE(z.ts.StopWait);
-  EXPECT_EQ(z.ts.Tr, TrState::Receive);  // F2 cleared the window and turned to receive
-  EXPECT_EQ(screen.RowText(18), std::string(80, ' '));
+TEST_F(KeysTest, CtrlTAndF2InsideTheEchoWaitEndItAtOnceAndTurnToReceive) {
+  struct Case {
+    const char* name;
+    std::function<void()> press, check;
+  };
+  const Case cases[] = {
+      {"Ctrl-T", [this] { keys.Key(20); },
+       [this] {
+         EXPECT_TRUE(z.typeahead.Empty());  // the rest is dropped
+         Passes(3);
+         EXPECT_EQ(serial.sent, "a\x03R");
+       }},
+      {"F2", [this] { keys.Extended(scan::kF2); },
+       [this] {
+         EXPECT_TRUE(z.ts.StopWait);
+         EXPECT_EQ(screen.RowText(18), std::string(80, ' '));  // the window cleared
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(OperatingMode::Ascii, TrState::Transmit);
+    z.ts.TxKeyed = true;
+    echo = false;
+    RecordSendTimes();
+    Keys("abc");
+    const int64_t t0 = clock.MonotonicMs();
+    clock.After(100, c.press);
+    Passes(1);
+    EXPECT_LT(clock.MonotonicMs() - t0, 1000);  // the wait ended with the key, not after 5 s
+    EXPECT_EQ(z.ts.Tr, TrState::Receive);
+    c.check();
+  }
 }
 
 // --- Automatic transmit/receive --------------------------------------------------

@@ -32,6 +32,14 @@ void SelectPort(Zol& z, char switch_char, PacketPort port) {
   z.ts.Port = port;
 }
 
+// What an AMTOR operation leaves: its state, transmitting or receiving,
+// always on the HF port.
+void InAmtorOnHf(Zol& z, AmtorState state, TrState tr) {
+  z.ts.Amtor = state;
+  z.ts.Tr = tr;
+  z.ts.Port = PacketPort::Hf;
+}
+
 }  // namespace
 
 void ModeMenu(Zol& z) {
@@ -149,14 +157,11 @@ void AmtorStandby(Zol& z, std::string_view call) {
   EnterEchoingMode(z, OperatingMode::Amtor, "XM OFF");
   if (call.empty()) {
     SendCommandAndDrain(z, "AM");
-    z.ts.Amtor = AmtorState::Standby;
-    z.ts.Tr = TrState::Receive;
+    InAmtorOnHf(z, AmtorState::Standby, TrState::Receive);
   } else {
     SendCommandAndDrain(z, "AM " + std::string(call));
-    z.ts.Tr = TrState::Transmit;
-    z.ts.Amtor = AmtorState::Calling;
+    InAmtorOnHf(z, AmtorState::Calling, TrState::Transmit);
   }
-  z.ts.Port = PacketPort::Hf;
 }
 
 void AmtorListen(Zol& z) {
@@ -165,18 +170,14 @@ void AmtorListen(Zol& z) {
   z.ts.ShiftIndex = 0;
   SendCommandAwaitPrompt(z, "SH " + std::string(ShiftTable[0]));
   SendCommandAndDrain(z, "L");
-  z.ts.Amtor = AmtorState::Listen;
-  z.ts.Tr = TrState::Receive;
-  z.ts.Port = PacketPort::Hf;
+  InAmtorOnHf(z, AmtorState::Listen, TrState::Receive);
 }
 
 void AmtorFec(Zol& z) {
   ChannelSequence seq(z);
   EnterEchoingMode(z, OperatingMode::Amtor, "XM ON");
   SendCommandAndDrain(z, "FEC");
-  z.ts.Amtor = AmtorState::Fec;
-  z.ts.Tr = TrState::Receive;
-  z.ts.Port = PacketPort::Hf;
+  InAmtorOnHf(z, AmtorState::Fec, TrState::Receive);
 }
 
 void PacketConnect(Zol& z) {

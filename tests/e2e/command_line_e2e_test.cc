@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -182,6 +184,14 @@ TEST_F(CommandLineE2eTest, HelpVersionAndUsageErrorsDoNothingElse) {
        1,
        "",
        "zol: the station folder nowhere does not exist (--create makes it)\n"},
+      // No terminal: nothing written in the station folder, not even the lock file.
+      {"zol",
+       {},
+       {},
+       1,
+       "",
+       "zol: ZOL needs a terminal: start it in a terminal window or on a console, with its "
+       "input and output not redirected.\n"},
       {"zolinit", {"--help"}, {}, 0, usage_init, ""},
       {"zolinit", {"-h"}, {}, 0, usage_init, ""},
       {"zolinit",
@@ -420,9 +430,10 @@ class ZolOptionsE2eTest : public CommandLineE2eTest {
     ASSERT_GE(device_fd_, 0);
   }
   void StartZol(const std::vector<std::string>& args,
-                const std::vector<std::pair<std::string, std::string>>& env) {
+                const std::vector<std::pair<std::string, std::string>>& env,
+                const std::string& program = "") {
     LaunchOptions launch;
-    launch.path = Bin("zol");
+    launch.path = program.empty() ? Bin("zol") : program;
     launch.args = args;
     launch.env = env;
     launch.cwd = here_.string();
@@ -476,6 +487,59 @@ TEST_F(ZolOptionsE2eTest, StationCreateAndComOptionsPutEverythingWhereTheySay) {
       tnc_.WaitUntil([&] { return tnc_.Transcript().find("[A\r\r", mark) != std::string::npos; }));
   StopZol();
   EXPECT_THAT(FolderNames(here_), ::testing::ElementsAre("new"));
+}
+
+// The files under `root`, as paths relative to it, in order.
+std::vector<std::string> FilesUnder(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_directory()) files.push_back(fs::relative(e.path(), root).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(ZolOptionsE2eTest, TheInstalledProgramsRunFromTheirPrefixWithTheirDataAndManualPages) {
+  const fs::path prefix = here_ / "prefix";
+  const std::string install = std::string("'") + ZOL_CMAKE_COMMAND + "' --install '" +
+                              ZOL_BUILD_DIR + "' --prefix '" + prefix.string() + "' --strip > '" +
+                              (here_ / "install.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << ReadText(here_ / "install.log");
+  EXPECT_EQ(FilesUnder(prefix),
+            (std::vector<std::string>{
+                "bin/tncsim", "bin/zol", "bin/zolinit", "bin/zollog", "share/man/man1/tncsim.1",
+                "share/man/man1/zol.1", "share/man/man1/zolinit.1", "share/man/man1/zollog.1",
+                "share/man/man5/zol.5", "share/zol/ZOL.CFG", "share/zol/ZOL.IMG",
+                "share/zol/country.lst", "share/zol/sample-traffic.txt"}));
+  // --strip leaves no debugging sections in the programs.
+  for (const char* program : {"zol", "zolinit", "zollog", "tncsim"}) {
+    const std::string sections =
+        "readelf -S '" + (prefix / "bin" / program).string() + "' | grep -q '\\.debug_info'";
+    EXPECT_NE(std::system(sections.c_str()), 0) << program << " keeps its debugging sections";
+  }
+
+  // The installed zol in a station without data files of its own: the help
+  // pages (ZOL.IMG) and the country list come from the prefix.
+  StartTnc();
+  const fs::path station = here_ / "station";
+  StartZol({"--station", station.string(), "--create", "--com1", tnc_.Link()}, {},
+           (prefix / "bin" / "zol").string());
+  ASSERT_TRUE(UntilUp()) << zol_->ScreenText();
+  zol_->Send(keys::kF1);
+  ASSERT_TRUE(zol_->WaitForText("ZOL help 1 of 3", kPatienceMs)) << zol_->ScreenText();
+  zol_->Send(keys::kF9);  // closes the help page and opens the country list
+  ASSERT_TRUE(zol_->WaitForText("Afghanistan", kPatienceMs)) << zol_->ScreenText();
+  zol_->SendEsc();
+  ASSERT_TRUE(UntilUp()) << zol_->ScreenText();
+  StopZol();
+  EXPECT_FALSE(fs::exists(station / "ZOL.IMG"));
+  EXPECT_FALSE(fs::exists(station / "country.lst"));
+
+  // The installed zollog on the logbook that zol made.
+  const Captured check = RunCaptured((prefix / "bin" / "zollog").string(),
+                                     {"--station", station.string(), "check"}, here_.string());
+  EXPECT_EQ(check.code, 0) << check.out << check.err;
+  EXPECT_THAT(check.out, ::testing::EndsWith("no faults found\n"));
 }
 
 // " MM/DD/YY HH:MM" of a moment `seconds` from 1970 UTC, moved by `offset_minutes`.

@@ -113,7 +113,10 @@ std::unique_ptr<PtyProgram> PtyProgram::Start(const LaunchOptions& launch, std::
   fcntl(p->master_, F_SETFL, fcntl(p->master_, F_GETFL) | O_NONBLOCK);
 
   p->vt_ = vterm_new(launch.rows, launch.cols);
-  vterm_set_utf8(p->vt_, launch.utf8 ? 1 : 0);
+  // Latin-1 is read here and handed on as UTF-8 (ReadOnce): libvterm has
+  // no Latin-1 set of its own.
+  p->latin1_ = !launch.utf8 && launch.latin1;
+  vterm_set_utf8(p->vt_, launch.utf8 || p->latin1_ ? 1 : 0);
   vterm_output_set_callback(p->vt_, PtyCallbacks::Output, p.get());
   p->screen_ = vterm_obtain_screen(p->vt_);
   vterm_screen_set_callbacks(p->screen_, &kScreenCallbacks, p.get());
@@ -158,7 +161,26 @@ bool PtyProgram::ReadOnce(int wait_ms) {
   const ssize_t n = read(master_, buf, sizeof buf);
   if (n <= 0) return false;
   bytes_received_ += static_cast<size_t>(n);
-  vterm_input_write(vt_, buf, static_cast<size_t>(n));
+  output_.append(buf, static_cast<size_t>(n));
+  if (latin1_) {
+    std::string utf8;
+    for (ssize_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(buf[i]);
+      if (b < 0x80) {
+        utf8.push_back(static_cast<char>(b));
+      } else if (b < 0xA0) {
+        // A C1 control byte, as its seven-bit form: 9Bh is Esc [.
+        utf8.push_back('\x1b');
+        utf8.push_back(static_cast<char>(b - 0x40));
+      } else {
+        utf8.push_back(static_cast<char>(0xC0 | (b >> 6)));
+        utf8.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+      }
+    }
+    vterm_input_write(vt_, utf8.data(), utf8.size());
+  } else {
+    vterm_input_write(vt_, buf, static_cast<size_t>(n));
+  }
   vterm_screen_flush_damage(screen_);
   return true;
 }

@@ -34,8 +34,15 @@ struct LaunchOptions {
   int cols = 80;
   int rows = 25;
   // The emulator reads UTF-8; false: bytes of one character each, as a
-  // terminal set to a character set of 8 bits (Latin-1) reads them.
+  // terminal set to a character set of 8 bits reads them. libvterm itself
+  // then shows a byte A0h-FFh as the ASCII character of its low seven bits
+  // (E9h as "i"), as a terminal of seven-bit ASCII would.
   bool utf8 = true;
+  // With utf8 false: bytes A0h-FFh are the Latin-1 characters of the same
+  // number (E9h is e-acute) and 80h-9Fh control bytes, as on a terminal set
+  // to Latin-1; what is shown of UTF-8 is then its Latin-1 misreading
+  // (e-acute's C3h A9h as "Ã©").
+  bool latin1 = false;
 };
 
 // One cell as the emulator shows it. Colours are palette indices 0-15
@@ -121,8 +128,9 @@ class PtyProgram {
   int CursorRow() const;
   bool CursorVisible() const { return cursor_visible_; }
 
-  // Bytes the program has written to the terminal so far.
+  // Bytes the program has written to the terminal so far, and the bytes themselves.
   size_t BytesReceived() const { return bytes_received_; }
+  const std::string& Output() const { return output_; }
 
   // Changes the terminal's size (the program gets SIGWINCH).
   void Resize(int cols, int rows);
@@ -148,6 +156,8 @@ class PtyProgram {
   VTermScreen* screen_ = nullptr;
   termios initial_{};
   size_t bytes_received_ = 0;
+  std::string output_;
+  bool latin1_ = false;
   bool cursor_visible_ = true;
   bool reaped_ = false;
   ExitStatus status_;

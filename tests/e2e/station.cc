@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "fakes/real_files.h"
 #include "fakes/temp_folder.h"
@@ -58,10 +59,14 @@ std::string Station::Transcript() const { return zol::testing::FileText(transcri
 
 ::testing::AssertionResult Station::StartZol(
     const std::vector<std::pair<std::string, std::string>>& env) {
-  if (bin_dir_.empty()) return ::testing::AssertionFailure() << "ZOL_BIN_DIR is not set";
   LaunchOptions launch;
-  launch.path = bin_dir_ + "/zol";
   launch.env = env;
+  return StartZol(std::move(launch));
+}
+
+::testing::AssertionResult Station::StartZol(LaunchOptions launch) {
+  if (bin_dir_.empty()) return ::testing::AssertionFailure() << "ZOL_BIN_DIR is not set";
+  launch.path = bin_dir_ + "/zol";
   launch.cwd = dir_;
   std::string error;
   zol_ = PtyProgram::Start(launch, error);

@@ -53,6 +53,10 @@ class Station {
   // instead; it does not wait for the start-up.
   ::testing::AssertionResult StartZol();
   ::testing::AssertionResult StartZol(const std::vector<std::pair<std::string, std::string>>& env);
+  // The same on the terminal `terminal` describes (its size, character set
+  // and environment, which must name the port); its path and folder are
+  // zol's and the station's.
+  ::testing::AssertionResult StartZol(LaunchOptions terminal);
   // The running programs; null before their start and after their stop.
   PtyProgram* Simulator() const { return sim_.get(); }
   PtyProgram* Zol() const { return zol_.get(); }
