@@ -285,7 +285,7 @@ TEST(IndexBuilderTest, WritesTheBalancedProcedureInAnyWindow) {
   std::mt19937 rng(77);
   for (const bool in_runs : {false, true}) {
     for (const int L : {3, 9, 12, 13, 30}) {
-      for (const int N : {0, 1, 2, 5, 700}) {
+      for (const int N : {0, 1, 2, 5, 700, 5000}) {
         SCOPED_TRACE("L " + std::to_string(L) + ", " + std::to_string(N) + " keys" +
                      (in_runs ? " in runs" : ""));
         // Few distinct letters: long runs of equal keys; in records order at
@@ -333,7 +333,7 @@ TEST(IndexBuilderTest, WritesTheBalancedProcedureInAnyWindow) {
           auto file = files.Open("X.IND", platform::OpenMode::kCreateNew);
           ASSERT_TRUE(file.Ok());
           KitError fault;
-          ASSERT_TRUE(b.Write(**file, N, "X.IND", &fault, window)) << fault.detail;
+          ASSERT_TRUE(b.Write(**file, N, "X.IND", &fault, false, window)) << fault.detail;
           ASSERT_TRUE(files.Get("X.IND") != nullptr);
           EXPECT_EQ(*files.Get("X.IND"), ref.out) << "window " << window;
         }
