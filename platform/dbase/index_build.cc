@@ -36,10 +36,13 @@ bool IndexBuilder::Reserve(size_t n) {
 void IndexBuilder::Add(const char* key) {
   const auto* k = reinterpret_cast<const uint8_t*>(key);
   const size_t L = static_cast<size_t>(L_);
+  // The first 12 key bytes, zeros past the key, read as big-endian integers.
+  uint8_t inline_bytes[kInlineBytes] = {};
+  std::memcpy(inline_bytes, k, std::min(L, kInlineBytes));
   uint64_t head = 0;
   uint64_t next = 0;
-  for (size_t b = 0; b < kHeadBytes; ++b) head = (head << 8) | (b < L ? k[b] : 0);
-  for (size_t b = kHeadBytes; b < kInlineBytes; ++b) next = (next << 8) | (b < L ? k[b] : 0);
+  for (size_t b = 0; b < kHeadBytes; ++b) head = (head << 8) | inline_bytes[b];
+  for (size_t b = kHeadBytes; b < kInlineBytes; ++b) next = (next << 8) | inline_bytes[b];
   items_.push_back({head, (next << 32) | static_cast<uint64_t>(items_.size() + 1)});
   if (tail_length_ > 0) tails_.insert(tails_.end(), k + kInlineBytes, k + L);
 }
@@ -64,12 +67,16 @@ bool IndexBuilder::Less(const Item& a, const Item& b) const {
 
 void IndexBuilder::KeyOf(const Item& it, uint8_t* out) const {
   const size_t L = static_cast<size_t>(L_);
-  for (size_t b = 0; b < kHeadBytes && b < L; ++b) {
-    out[b] = static_cast<uint8_t>(it.head >> (8 * (kHeadBytes - 1 - b)));
+  // All 12 inline bytes (fixed shifts the compiler turns into byte swaps),
+  // then those of the key.
+  uint8_t inline_bytes[kInlineBytes];
+  for (size_t b = 0; b < kHeadBytes; ++b) {
+    inline_bytes[b] = static_cast<uint8_t>(it.head >> (8 * (kHeadBytes - 1 - b)));
   }
-  for (size_t b = kHeadBytes; b < kInlineBytes && b < L; ++b) {
-    out[b] = static_cast<uint8_t>(it.next() >> (8 * (kInlineBytes - 1 - b)));
+  for (size_t b = kHeadBytes; b < kInlineBytes; ++b) {
+    inline_bytes[b] = static_cast<uint8_t>(it.next() >> (8 * (kInlineBytes - 1 - b)));
   }
+  std::memcpy(out, inline_bytes, std::min(L, kInlineBytes));
   if (tail_length_ > 0) std::memcpy(out + kInlineBytes, Tail(it), tail_length_);
 }
 
