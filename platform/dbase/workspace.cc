@@ -935,6 +935,12 @@ bool Workspace::Pack(const PackHooks& hooks) {
 }
 
 bool Workspace::RebuildIndexes(Area& a, IndexBuilders* built) {
+  // Every file this rebuild (or the Pack before it) gave up is closed
+  // before it returns, whatever the outcome.
+  struct WaitForDiscards {
+    platform::FileSystem& files;
+    ~WaitForDiscards() { files.WaitForDiscards(); }
+  } wait_for_discards{fs_};
   // Every open index in place, in the same order slots, the order in force kept.
   const int order = a.order;
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
@@ -962,9 +968,6 @@ bool Workspace::RebuildIndexes(Area& a, IndexBuilders* built) {
     if (!OpenIndex(a, o, path, name, cached, maker)) return false;
   }
   a.order = order;
-  // Every file this rebuild (or the Pack before it) gave up is closed
-  // before it returns.
-  fs_.WaitForDiscards();
   return true;
 }
 
