@@ -399,6 +399,21 @@ TEST_F(TermiosSerialPortTest, HangUpStopsTheReceiverAndFailsSends) {
   EXPECT_FALSE(fs::exists(LockFile()));
 }
 
+// With the ring full the receive thread leaves the device alone (a flood
+// while a tool is open), so it cannot see the hang-up: the send that meets
+// the dead device says so itself.
+TEST_F(TermiosSerialPortTest, ASendIntoAGoneDeviceFindsItGoneWhileTheRingIsFull) {
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1));
+  ASSERT_TRUE(pty_.WriteMaster(std::string(ReceiveRing::kCapacity + 100, 'r')));
+  ASSERT_TRUE(Eventually([&] { return port.DeviceReadCounts().bytes == ReceiveRing::kCapacity; }));
+  pty_.CloseMaster();
+  EXPECT_FALSE(port.SendByte('x'));
+  EXPECT_TRUE(port.DeviceGone());
+  // What came before the loss is still there to be shown.
+  EXPECT_EQ(Receive(port, ReceiveRing::kCapacity), std::string(ReceiveRing::kCapacity, 'r'));
+}
+
 // The TNC's device goes away and comes back as a new pseudo-terminal behind
 // the same link, as a USB adapter re-plugged comes back under its
 // /dev/serial/by-id name.
