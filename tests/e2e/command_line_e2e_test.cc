@@ -218,7 +218,7 @@ TEST_F(CommandLineE2eTest, HelpVersionAndUsageErrorsDoNothingElse) {
        {},
        1,
        "",
-       "zolinit: the station folder nowhere does not exist (--create makes it)\n"},
+       "zolinit: the station folder nowhere does not exist\n"},
       {"zolinit",
        {"now"},
        {},
