@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "config/config_file.h"
 #include "config/image_file.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
