@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_summary.h"
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
 #include "fakes/throwing_halt.h"
@@ -308,31 +309,7 @@ BENCHMARK(BM_BatchAppend10000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Prints the usual table and keeps each run's time per iteration, for the
-// summary by size.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      // Named without a fixed iteration count: "BM_Pack10PercentMarked/contacts:10000".
-      std::string name = r.benchmark_name();
-      if (const size_t at = name.find("/iterations:"); at != std::string::npos) name.resize(at);
-      seconds_[name] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    }
-  }
-  // Seconds per iteration of `name` (e.g. "BM_StartUpOpen/contacts:10000"), or -1.
-  double Seconds(const std::string& name) const {
-    auto it = seconds_.find(name);
-    return it == seconds_.end() ? -1 : it->second;
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
-void PrintSummary(const SummaryReporter& rep) {
+void PrintSummary(const bench::SummaryReporter& rep) {
   struct Row {
     const char* title;
     const char* bench;
@@ -422,11 +399,5 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--make-logbook") == 0) {
     return MakeLogbook(argv[2], std::atoi(argv[3]));
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  PrintSummary(rep);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithSummary(argc, argv, PrintSummary);
 }

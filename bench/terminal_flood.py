@@ -26,7 +26,6 @@ Measured:
 Figures only: nothing here is a test, and the goals are printed beside them.
 """
 import argparse
-import io
 import os
 import random
 import select
@@ -202,12 +201,9 @@ class Pane:
         subprocess.run(self.tmux + ["set", "-g", "default-terminal", "tmux-256color"], check=True)
         self.client = subprocess.Popen(self.tmux + ["-u", "-C", "attach", "-t", "bench"],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        # Read through a buffer: readline on the bare pipe makes a system call
-        # per byte, so that a capture of a screen full of text cost the script
-        # about 2 ms, against 0.3 ms for a nearly empty one. That cost, which
-        # grows with what the pane shows and not with what the program does,
-        # was most of the key latency once measured during a flood.
-        self.out = io.BufferedReader(self.client.stdout, 1 << 16)
+        # Replies are read by reply_line, in large pieces and with a deadline.
+        self.out_fd = self.client.stdout.fileno()
+        self.pending = b""
         self.command("refresh-client -f no-output")
         self.pid = int(self.command("display -p '#{pane_pid}'")[0])
         self.server_pid = int(self.command("display -p '#{pid}'")[0])
@@ -219,10 +215,9 @@ class Pane:
         except BrokenPipeError:
             raise RuntimeError(f"the program in the {self.sock} pane has ended") from None
         reply = None
+        deadline = time.monotonic() + self.REPLY_LIMIT_S
         while True:
-            raw = self.out.readline()
-            if not raw:
-                raise RuntimeError(f"the program in the {self.sock} pane has ended")
+            raw = self.reply_line(deadline)
             text = raw.decode("utf-8", "replace").rstrip("\n")
             if reply is None:
                 if text.startswith("%begin ") and text.split()[-1] == "1":
@@ -231,6 +226,29 @@ class Pane:
             if text.startswith("%end ") or text.startswith("%error "):
                 return reply
             reply.append(text)
+
+    # A loaded machine answers in milliseconds; a control client that says
+    # nothing for this long has stopped, and waiting on would hang the run.
+    REPLY_LIMIT_S = 30
+
+    def reply_line(self, deadline):
+        """One line from the control client, never waited on past the deadline.
+        Read in large pieces: readline on the bare pipe makes a system call
+        per byte, so that a capture of a screen full of text cost the script
+        about 2 ms against 0.3 ms for a nearly empty one. That cost, which grows
+        with what the pane shows and not with what the program does, was most
+        of the key latency once measured during a flood."""
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.out_fd], [], [], left)[0]:
+                raise RuntimeError(f"tmux's control client of {self.sock} stopped answering")
+            chunk = os.read(self.out_fd, 1 << 16)
+            if not chunk:
+                raise RuntimeError(f"tmux's control client of {self.sock} has ended: the "
+                                   "program in the pane or tmux itself ended")
+            self.pending += chunk
+        line, _, self.pending = self.pending.partition(b"\n")
+        return line + b"\n"
 
     def screen(self):
         return self.command("capture-pane -p -t bench")

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_summary.h"
 #include "databases/station_databases.h"
 #include "fakes/fake_clock.h"
 #include "fakes/throwing_halt.h"
@@ -215,25 +215,8 @@ BENCHMARK(BM_KitWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KitAppend)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      std::string name = r.benchmark_name();
-      if (const size_t at = name.find('/'); at != std::string::npos) name.resize(at);
-      seconds[name] = r.GetAdjustedRealTime() / 1e3;  // reported in ms
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
-void PrintSummary(const SummaryReporter& rep) {
-  auto at = [&](const char* n) {
-    auto it = rep.seconds.find(n);
-    return it == rep.seconds.end() ? -1.0 : it->second;
-  };
+void PrintSummary(const bench::SummaryReporter& rep) {
+  auto at = [&](const char* n) { return rep.Seconds(n); };
   const double ex = at("BM_Export"), walk = at("BM_KitWalk");
   const double im = at("BM_Import"), append = at("BM_KitAppend");
   std::printf("\nzollog on %d contacts\n", kContacts);
@@ -248,13 +231,8 @@ void PrintSummary(const SummaryReporter& rep) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  PrintSummary(rep);
-  benchmark::Shutdown();
+  const int code = bench::RunWithSummary(argc, argv, PrintSummary);
   std::error_code ec;
   fs::remove_all(Root(), ec);
-  return 0;
+  return code;
 }

@@ -14,6 +14,7 @@
 
 #include "config/station_config.h"
 #include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace zol::config {
 

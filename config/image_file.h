@@ -11,6 +11,7 @@
 #include "config/derived_config.h"
 #include "platform/file_system.h"
 #include "platform/screen.h"
+#include "platform/status.h"
 
 namespace zol::config {
 

@@ -183,13 +183,16 @@ std::optional<fs::path> ChosenStationFolder(const ParsedCommandLine& line,
   return std::nullopt;
 }
 
-std::string EnterStationFolder(const ParsedCommandLine& line, const EnvironmentLookup& env) {
+std::string EnterStationFolder(const ParsedCommandLine& line, CreateOption create,
+                               const EnvironmentLookup& env) {
   const std::optional<fs::path> dir = ChosenStationFolder(line, env);
   if (!dir) return "";
   const std::string shown = dir->string();
   std::error_code ec;
   const fs::file_status status = fs::status(*dir, ec);
   if (status.type() == fs::file_type::not_found) {
+    if (create == CreateOption::kNotOffered)
+      return "the station folder " + shown + " does not exist";
     if (!line.Has(kCreateOption.long_name)) {
       return "the station folder " + shown + " does not exist (--create makes it)";
     }

@@ -110,11 +110,15 @@ std::optional<std::string> ProcessEnvironment(const char* name);
 std::optional<std::filesystem::path> ChosenStationFolder(
     const ParsedCommandLine& line, const EnvironmentLookup& env = ProcessEnvironment);
 
+// Whether the program has --create (zolinit writes no file, so it has not):
+// the error for a missing folder points to the option only where it exists.
+enum class CreateOption { kOffered, kNotOffered };
+
 // Makes the chosen station folder the current folder: made first when it is
 // missing and --create was given. Returns the error for the user ("the
-// station folder /x does not exist; --create makes it"), empty on success.
+// station folder /x does not exist (--create makes it)"), empty on success.
 // Without a chosen folder nothing changes.
-std::string EnterStationFolder(const ParsedCommandLine& line,
+std::string EnterStationFolder(const ParsedCommandLine& line, CreateOption create,
                                const EnvironmentLookup& env = ProcessEnvironment);
 
 // The devices of COM1 and COM2: --com1/--com2 over ZOL_COM1/ZOL_COM2 over

@@ -142,7 +142,7 @@ TEST_F(StationFolderTest, TheOptionWinsOverTheEnvironmentAndNeitherStaysHere) {
     fs::current_path(dir_);
     const CommandLineResult r = Parse(c.args);
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(EnterStationFolder(r.line, Env(c.env)), "");
+    EXPECT_EQ(EnterStationFolder(r.line, CreateOption::kOffered, Env(c.env)), "");
     EXPECT_EQ(Here(), c.expected);
   }
 }
@@ -153,13 +153,18 @@ TEST_F(StationFolderTest, AMissingFolderIsMadeOnlyWhenAskedFor) {
        std::vector<std::map<std::string, std::string>>{{}, {{"ZOL_STATION", missing}}}) {
     std::vector<std::string> args;
     if (env.empty()) args = {"--station", missing};
-    EXPECT_EQ(EnterStationFolder(Parse(args).line, Env(env)),
+    EXPECT_EQ(EnterStationFolder(Parse(args).line, CreateOption::kOffered, Env(env)),
               "the station folder " + missing + " does not exist (--create makes it)");
+    // A program without --create does not point to it.
+    EXPECT_EQ(EnterStationFolder(Parse(args).line, CreateOption::kNotOffered, Env(env)),
+              "the station folder " + missing + " does not exist");
     EXPECT_FALSE(fs::exists(dir_ / "new"));
     EXPECT_EQ(Here(), dir_);
   }
 
-  EXPECT_EQ(EnterStationFolder(Parse({"--create"}).line, Env({{"ZOL_STATION", missing}})), "");
+  EXPECT_EQ(EnterStationFolder(Parse({"--create"}).line, CreateOption::kOffered,
+                               Env({{"ZOL_STATION", missing}})),
+            "");
   EXPECT_EQ(Here(), fs::path(missing));
   // Made empty: nothing is put into it here.
   EXPECT_TRUE(fs::is_empty(missing));
@@ -167,7 +172,8 @@ TEST_F(StationFolderTest, AMissingFolderIsMadeOnlyWhenAskedFor) {
 
 TEST_F(StationFolderTest, AFileIsNoFolder) {
   std::ofstream(dir_ / "plain") << "x";
-  EXPECT_EQ(EnterStationFolder(Parse({"--station", "plain", "--create"}).line, Env({})),
+  EXPECT_EQ(EnterStationFolder(Parse({"--station", "plain", "--create"}).line,
+                               CreateOption::kOffered, Env({})),
             "plain is not a folder");
   EXPECT_EQ(Here(), dir_);
 }

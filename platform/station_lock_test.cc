@@ -49,7 +49,7 @@ class LockHolderProcess {
       // Kept alive until the process is killed, so the lock stays held.
       static std::optional<StationLockAttempt> attempt;
       if (raw) {
-        const int fd = open((folder / kStationLockFileName).c_str(), O_RDWR | O_CREAT, 0644);
+        const int fd = open((folder / "ZOL.LCK").c_str(), O_RDWR | O_CREAT, 0644);
         held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
       } else {
         attempt.emplace(StationLock::TryTake(folder, "zolholder"));

@@ -456,13 +456,21 @@ bool TermiosSerialPort::TakeLockFile(const std::string& device, const std::strin
   std::snprintf(content, sizeof content, "%10d\n", static_cast<int>(getpid()));
 
   // Written under a temporary name and linked into place, so that nobody ever
-  // reads a lock file without its PID.
+  // reads a lock file without its PID. The name is the custom one and easy to
+  // guess, and the folder is often writable by everyone: it is made new, never
+  // opened through whatever stands there (a link planted there would have us
+  // empty the file it leads to). What stands there is an earlier process's
+  // litter under our PID, or someone else's: it goes, and the name is made
+  // new once more; a second refusal leaves the port to flock() alone.
   const std::string temp = paths_.lock_dir + "/LTMP." + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  constexpr int kNewFile = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(temp.c_str(), kNewFile, 0644);
+  if (fd < 0 && errno == EEXIST && unlink(temp.c_str()) == 0)
+    fd = open(temp.c_str(), kNewFile, 0644);
   if (fd < 0) return true;
-  const bool written =
+  bool written =
       write(fd, content, std::strlen(content)) == static_cast<ssize_t>(std::strlen(content));
-  close(fd);
+  if (close(fd) != 0 && errno != EINTR) written = false;
   if (!written) {
     unlink(temp.c_str());
     return true;

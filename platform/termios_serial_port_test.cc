@@ -399,6 +399,21 @@ TEST_F(TermiosSerialPortTest, HangUpStopsTheReceiverAndFailsSends) {
   EXPECT_FALSE(fs::exists(LockFile()));
 }
 
+// With the ring full the receive thread leaves the device alone (a flood
+// while a tool is open), so it cannot see the hang-up: the send that meets
+// the dead device says so itself.
+TEST_F(TermiosSerialPortTest, ASendIntoAGoneDeviceFindsItGoneWhileTheRingIsFull) {
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1));
+  ASSERT_TRUE(pty_.WriteMaster(std::string(ReceiveRing::kCapacity + 100, 'r')));
+  ASSERT_TRUE(Eventually([&] { return port.DeviceReadCounts().bytes == ReceiveRing::kCapacity; }));
+  pty_.CloseMaster();
+  EXPECT_FALSE(port.SendByte('x'));
+  EXPECT_TRUE(port.DeviceGone());
+  // What came before the loss is still there to be shown.
+  EXPECT_EQ(Receive(port, ReceiveRing::kCapacity), std::string(ReceiveRing::kCapacity, 'r'));
+}
+
 // The TNC's device goes away and comes back as a new pseudo-terminal behind
 // the same link, as a USB adapter re-plugged comes back under its
 // /dev/serial/by-id name.
@@ -644,6 +659,35 @@ TEST_F(TermiosSerialPortTest, LockOfALiveProcessRefusesAndAStaleOneIsBroken) {
   EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
   port.ClosePort();
   EXPECT_FALSE(fs::exists(LockFile()));
+}
+
+// The lock is first written as LTMP.<PID>, a name anyone may guess, in a
+// folder often writable by everyone: what already stands there is never
+// written through, whether litter of an earlier process or a planted link.
+TEST_F(TermiosSerialPortTest, TheLocksTemporaryNameIsMadeNewAndNeverFollowed) {
+  const std::string temp = paths_.lock_dir + "/LTMP." + std::to_string(getpid());
+  const std::string victim = dir_ + "/precious.txt";
+  struct Case {
+    const char* what;
+    bool link;  // a link to `victim`, else a file of its own
+  };
+  for (const Case& c :
+       {Case{"a planted link", true}, Case{"litter of an earlier process", false}}) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(victim) << "73 de N0CALL\n";
+    if (c.link) {
+      fs::create_symlink(victim, temp);
+    } else {
+      std::ofstream(temp) << "         1\n";
+    }
+    TermiosSerialPort port(paths_);
+    ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1)) << port.OpenFailureReason();
+    EXPECT_EQ(ReadFile(victim), "73 de N0CALL\n");
+    EXPECT_EQ(ReadFile(LockFile()), LockContent(getpid()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    port.ClosePort();
+    EXPECT_FALSE(fs::exists(LockFile()));
+  }
 }
 
 TEST(UucpLockName, NamesTheDeviceUnderDevSoThatNoTwoDevicesShareALock) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "config/config_file.h"
 #include "config/image_file.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
@@ -113,7 +112,9 @@ int Run(int argc, char** argv) {
   const std::optional<platform::ClockBase> clock_base = ChosenClockBase(cmd.line, clock_error);
   if (!clock_base) return platform::ReportUsageError("zol", clock_error);
 
-  if (const std::string error = platform::EnterStationFolder(cmd.line); !error.empty()) {
+  if (const std::string error =
+          platform::EnterStationFolder(cmd.line, platform::CreateOption::kOffered);
+      !error.empty()) {
     std::fprintf(stderr, "zol: %s\n", error.c_str());
     return platform::kExitFailure;
   }

@@ -19,6 +19,7 @@
 #include "terminal/core/regions.h"
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/receive_window.h"
+#include "terminal/session/tool_hooks.h"
 #include "terminal/session/transmit.h"
 #include "terminal/tnc/clock_zone.h"
 #include "terminal/tnc/line_watch.h"

@@ -239,9 +239,9 @@ TEST_F(BaudInitializerTest, ATncThatNeverAnswersIsGivenUpAndTheUserToldWhatToChe
                                 "cable, and\n"
                                 "that the TNC waits for its baud rate (ABAUD 0); then run "
                                 "zolinit again.\n");
-  // The drain (100 ms) and then the watch's limit.
-  EXPECT_GE(clock.MonotonicMs(), 100 + kWatchLimitMs);
-  EXPECT_LE(clock.MonotonicMs(), 100 + kWatchLimitMs + kWaitSliceMs);
+  // The drain (100 ms), then the watch's minute, to within one 50 ms wait.
+  EXPECT_GE(clock.MonotonicMs(), 100 + 60000);
+  EXPECT_LE(clock.MonotonicMs(), 100 + 60000 + 50);
 }
 
 TEST_F(BaudInitializerTest, AKeyDuringTheWatchAbortsEvenAfterPresWasShown) {

@@ -84,8 +84,9 @@ TEST_F(InitChannelTest, ADrainOfALineThatNeverGoesQuietEndsAtItsLimit) {
   clock.At(0, chatter);
   clock.Advance(0);
   DrainReplies(ch);
-  EXPECT_GE(clock.MonotonicMs(), kDrainLimitMs);
-  EXPECT_LE(clock.MonotonicMs(), kDrainLimitMs + kDrainCharMs);
+  // Five seconds, to within the one character (2 ms) being read then.
+  EXPECT_GE(clock.MonotonicMs(), 5000);
+  EXPECT_LE(clock.MonotonicMs(), 5000 + 2);
   EXPECT_FALSE(port.ReceiveAvailable());
 }
 

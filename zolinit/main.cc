@@ -76,7 +76,9 @@ int Run(int argc, char** argv) {
     baud = ParseBaud(*text, error);
     if (baud == 0) return platform::ReportUsageError("zolinit", error);
   }
-  if (const std::string error = platform::EnterStationFolder(cmd.line); !error.empty()) {
+  if (const std::string error =
+          platform::EnterStationFolder(cmd.line, platform::CreateOption::kNotOffered);
+      !error.empty()) {
     std::fprintf(stderr, "zolinit: %s\n", error.c_str());
     return platform::kExitFailure;
   }

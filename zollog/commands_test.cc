@@ -72,7 +72,9 @@ class ZollogTest : public testing::InTempFolderTest {
       return o;
     }
     const fs::path keep = fs::current_path();
-    if (std::string where = platform::EnterStationFolder(cmd.line); !where.empty()) {
+    if (std::string where =
+            platform::EnterStationFolder(cmd.line, platform::CreateOption::kOffered);
+        !where.empty()) {
       o.status = kExitUsage;
       o.err = where;
       return o;

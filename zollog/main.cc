@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
   if (const std::string error = zollog::ReadOptions(cmd.line, &options); !error.empty()) {
     return platform::ReportUsageError("zollog", error);
   }
-  if (const std::string error = platform::EnterStationFolder(cmd.line); !error.empty()) {
+  if (const std::string error =
+          platform::EnterStationFolder(cmd.line, platform::CreateOption::kOffered);
+      !error.empty()) {
     std::fprintf(stderr, "zollog: %s\n", error.c_str());
     return zollog::kExitUsage;
   }

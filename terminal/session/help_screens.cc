@@ -5,7 +5,6 @@
 #include "platform/screen.h"
 #include "platform/screen_cells.h"
 #include "terminal/core/regions.h"
-#include "terminal/core/window_rows.h"
 
 namespace zol::terminal {
 namespace {

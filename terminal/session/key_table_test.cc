@@ -26,10 +26,12 @@
 #include "terminal/session/keyboard_dispatch.h"
 #include "terminal/session/receive_window.h"
 #include "terminal/session/transmit.h"
+#include "terminal/tnc/status_line.h"
 
 namespace zol::terminal {
 namespace {
 
+using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 // Ends a key's action that waits for more keys than the test gave it: once
@@ -100,6 +102,7 @@ struct Terminal : testing::ZolHarness {
     for (char c : std::string("rx")) ShowReceivedChar(z, static_cast<uint8_t>(c));
     TypeChar(z, 'a');
     TypeChar(z, 'b');
+    RepaintStatusLine(z);  // the status line shows the state set above
     tnc.converse = mode != OperatingMode::Packet;
     tnc.echo = true;
     tnc.cw_report = "-CW 20-";
@@ -162,6 +165,15 @@ struct Outcome {
   std::string shown;    // the screen when the first answer key was read
   bool consumed = true;
   bool stopped = false;  // waited for more keys than it was given
+  // The status and auxiliary rows as the key left them, and as the state
+  // they stand for paints them: a key that changes what they show must
+  // repaint them. The transmit/receive field may still show the state the
+  // key found: it follows the TNC's keying, which the transmit pump does
+  // after the key (Ctrl-T, AUTO T/R), and a pause leaves the TNC keyed.
+  std::string status_left, status_of_state, status_of_state_before_tr;
+  bool StatusShowsState() const {
+    return status_left == status_of_state || status_left == status_of_state_before_tr;
+  }
 };
 
 std::string Printable(const std::string& bytes) {
@@ -178,10 +190,29 @@ std::string Printable(const std::string& bytes) {
   return out;
 }
 
+// The status and auxiliary rows, attributes with the text.
+std::string StatusRows(const Terminal& t) {
+  std::string out;
+  for (int row : {static_cast<int>(t.z.cfg.StatusLine), static_cast<int>(t.z.cfg.AuxLine)}) {
+    for (int col = 1; col <= platform::kScreenCols; ++col) {
+      const int cell = platform::CellIndex(col, row);
+      out.push_back(static_cast<char>(t.screen.CharAt(cell)));
+      out.push_back(static_cast<char>(t.screen.AttrAt(cell)));
+    }
+  }
+  return out;
+}
+
 // Each case runs on files of its own: the databases, a message file and a
-// text file to send (see Terminal).
-Outcome Press(OperatingMode mode, TrState tr, const std::string& key, const std::string& answer) {
+// text file to send (see Terminal); `adjust` changes the terminal before the
+// key.
+Outcome Press(OperatingMode mode, TrState tr, const std::string& key, const std::string& answer,
+              void (*adjust)(Terminal&) = nullptr) {
   Terminal t(mode, tr);
+  if (adjust) {
+    adjust(t);
+    RepaintStatusLine(t.z);
+  }
   const auto before = t.State();
   Outcome out;
   t.keys.Type(key);
@@ -209,6 +240,12 @@ Outcome Press(OperatingMode mode, TrState tr, const std::string& key, const std:
     if (before.at(field) != value) out.changes += field + "=" + value + " ";
   }
   if (!out.changes.empty()) out.changes.pop_back();
+  out.status_left = StatusRows(t);
+  RepaintStatusLine(t.z);
+  out.status_of_state = StatusRows(t);
+  t.z.ts.Tr = tr;
+  RepaintStatusLine(t.z);
+  out.status_of_state_before_tr = StatusRows(t);
   return out;
 }
 
@@ -617,11 +654,50 @@ TEST_F(KeyTableTest, EveryControlAndExtendedKeyInEveryModeAndState) {
         EXPECT_EQ(Printable(out.sent), Printable(std::string(row->sent)));
         EXPECT_EQ(Printable(out.changes), Printable(std::string(row->changes)));
         EXPECT_EQ(out.consumed, row->consumed);
+        EXPECT_TRUE(out.StatusShowsState())
+            << "the status line does not show the state the key left";
         if (!row->shown.empty()) {
           EXPECT_NE(out.shown.find(row->shown), std::string::npos)
               << "never showed \"" << row->shown << "\" while it waited";
         }
       }
+    }
+  }
+}
+
+// Keys whose effect depends on more than the mode and the transmit/receive
+// state, from a terminal changed as each case says, in every T/R state.
+TEST_F(KeyTableTest, KeysFromOtherStartingStates) {
+  struct Case {
+    const char* name;
+    OperatingMode mode;
+    void (*adjust)(Terminal&);
+    std::string key;
+    std::string sent;
+    std::string changes;  // in the Receive state; Transmit and Duplex add Tr=Receive
+  } cases[] = {
+      {"Alt-K with no call chosen connects nowhere", OperatingMode::Packet,
+       [](Terminal& t) { t.z.ts.PacketCall.clear(); }, "\x00%"s, "", ""},
+      {"Alt-V from the HF port", OperatingMode::Packet,
+       [](Terminal& t) { t.z.ts.Port = PacketPort::Hf; }, "\x00/"s, "\x03[A\x0D\x0D", "Port=VHF"},
+      {"Alt-A from AMTOR listen", OperatingMode::Amtor,
+       [](Terminal& t) { t.z.ts.Amtor = AmtorState::Listen; }, "\x00\x1E"s,
+       "\x03XE ON\x0DXM OFF\x0D"
+       "AM\x0D",
+       "Amtor=0 Port=HF"},
+  };
+  for (const Case& c : cases) {
+    for (TrState tr : {TrState::Receive, TrState::Transmit, TrState::Duplex}) {
+      SCOPED_TRACE(std::string(c.name) + " in " + TrName(tr));
+      const Outcome out = Press(c.mode, tr, c.key, "", c.adjust);
+      std::string changes = c.changes;
+      if (tr != TrState::Receive && c.mode == OperatingMode::Amtor) {
+        changes += " Tr=Receive";
+      }
+      EXPECT_EQ(Printable(out.sent), Printable(c.sent));
+      EXPECT_EQ(out.changes, changes);
+      EXPECT_TRUE(out.StatusShowsState());
+      EXPECT_FALSE(out.stopped);
     }
   }
 }

@@ -49,6 +49,16 @@ class KeysTest : public ::testing::Test, protected testing::ZolHarness {
     keys.Extended(sc);
     PollKeyboard(z);
   }
+  // ASCII with AUTO T/R and the TNC keyed: `text` is typed and sent, and the
+  // turn-off countdown starts. Returns the time it started.
+  int64_t SendWithAutoTr(std::string_view text) {
+    Start(OperatingMode::Ascii, TrState::Receive);
+    z.ts.AutoTR = true;
+    z.ts.TxKeyed = true;
+    Keys(text);
+    Passes(1);
+    return clock.MonotonicMs();
+  }
   // Sends everything waiting in the type-ahead, pass by pass.
   void SendAll() {
     for (int guard = 0; guard < 5000 && !z.typeahead.Empty(); ++guard) Passes(1);
@@ -536,12 +546,7 @@ TEST_F(KeysTest, AutoTrTurnsToReceiveAfterTheConfiguredDelay) {
 }
 
 TEST_F(KeysTest, AKeyTypedDuringTheCountdownIsSentAndTheCountdownStartsAgain) {
-  Start(OperatingMode::Ascii, TrState::Receive);
-  z.ts.AutoTR = true;
-  z.ts.TxKeyed = true;
-  Keys("k");
-  Passes(1);
-  const int64_t t0 = clock.MonotonicMs();
+  const int64_t t0 = SendWithAutoTr("k");
   clock.After(3000, [this] { keys.Type("m"); });
   Passes(1);  // the countdown is cut by "m", which is sent now
   EXPECT_EQ(tnc.Sent(), "km");
@@ -553,12 +558,7 @@ TEST_F(KeysTest, AKeyTypedDuringTheCountdownIsSentAndTheCountdownStartsAgain) {
 }
 
 TEST_F(KeysTest, CtrlTDuringTheCountdownEndsIt) {
-  Start(OperatingMode::Ascii, TrState::Receive);
-  z.ts.AutoTR = true;
-  z.ts.TxKeyed = true;
-  Keys("k");
-  Passes(1);
-  const int64_t t0 = clock.MonotonicMs();
+  const int64_t t0 = SendWithAutoTr("k");
   clock.After(1000, [this] { keys.Key(20); });
   Passes(1);
   EXPECT_EQ(z.ts.Tr, TrState::Receive);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "terminal/core/terminal_state.h"
 #include "terminal/core/zol.h"
 
 namespace zol::terminal {

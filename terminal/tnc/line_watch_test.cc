@@ -112,6 +112,37 @@ TEST_F(LineWatchTest, TypedTextAloneLeavesNoNoteOnTheReturn) {
   EXPECT_EQ(StatusRow(), healthy);
 }
 
+// In a mode where typing keys the transmitter (AUTO T/R), the keying waits
+// for the line too: a Ctrl-C "T" sent into nothing would leave ZOL thinking
+// the TNC keyed, and the typed text would go out later on a TNC still in
+// receive.
+TEST_F(LineWatchTest, TypingWhileGoneKeysTheTransmitterOnlyOnceTheLineIsBack) {
+  struct Case {
+    OperatingMode mode;
+    const char* sent;  // the keying, then the text as the TNC gets it
+  };
+  for (const Case& c :
+       {Case{OperatingMode::Ascii, "\x03Thi"}, Case{OperatingMode::Rtty, "\x03THI"}}) {
+    SCOPED_TRACE(c.sent + 2);
+    z.ts.Mode = c.mode;
+    z.ts.Tr = TrState::Receive;
+    z.ts.AutoTR = true;
+    z.ts.TxKeyed = false;
+    serial.gone = true;
+    serial.comes_back = false;
+    serial.TakeSent();
+    keys.Type("hi");
+    PassesUntilIdle();
+    EXPECT_FALSE(z.ts.TxKeyed) << "keyed a transmitter that is not there";
+    EXPECT_EQ(z.typeahead.Count(), 2);
+
+    serial.comes_back = true;
+    clock.Advance(1000);
+    PassesUntilIdle();
+    EXPECT_EQ(serial.TakeSent().substr(0, 4), c.sent);
+  }
+}
+
 // A tool waits for keys through the console, as the help page, the logbook
 // and the editors do; the watch runs before each of those waits (as main.cc
 // sets it up), without drawing on the tool's screen.

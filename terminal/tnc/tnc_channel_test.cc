@@ -112,8 +112,9 @@ TEST_F(ChannelTest, DrainOfALineThatNeverGoesQuietEndsAtItsLimit) {
   };
   clock.After(5, chatter);
   DrainReplies(z);
-  EXPECT_GE(clock.MonotonicMs(), kDrainLimitMs);
-  EXPECT_LE(clock.MonotonicMs(), kDrainLimitMs + kDrainCharMs);
+  // Five seconds, to within the one character (10 ms) being read then.
+  EXPECT_GE(clock.MonotonicMs(), 5000);
+  EXPECT_LE(clock.MonotonicMs(), 5000 + 10);
   EXPECT_FALSE(serial.ReceiveAvailable());  // what had come was discarded
 }
 
@@ -214,7 +215,7 @@ TEST_F(ChannelTest, ASilentTncEndsThePromptWaitAndShowsTheNotice) {
   tnc.answer_prompts = false;
   SendCommandAwaitPrompt(z, "E ON");
   // 50 ms drain, the 3 s limit, then the notice for 2 s.
-  EXPECT_EQ(clock.MonotonicMs(), 50 + kReplyLimitMs + kNoticeMs);
+  EXPECT_EQ(clock.MonotonicMs(), 50 + 3000 + 2000);
   EXPECT_EQ(z.channel.notices_shown, 1);
   EXPECT_TRUE(display.Showed("TNC not answering"));
   // The row is put back afterwards.
@@ -226,7 +227,7 @@ TEST_F(ChannelTest, ASilentCwReportLeavesTheSpeedAndEnds) {
   z.ts.CwRcvSpeedText = "12";
   ReadCwSpeedReport(z);  // no report set: the TNC answers nothing
   EXPECT_EQ(z.ts.CwRcvSpeedText, "12");
-  EXPECT_EQ(clock.MonotonicMs(), kReplyLimitMs + kNoticeMs);
+  EXPECT_EQ(clock.MonotonicMs(), 3000 + 2000);  // the 3 s limit, the 2 s notice
   EXPECT_EQ(z.channel.notices_shown, 1);
 }
 
@@ -237,15 +238,14 @@ TEST_F(ChannelTest, AfterOneTimeOutTheSequenceWaitsLessAndShowsOneNotice) {
   // All twelve exchanges still went out in order.
   EXPECT_EQ(tnc.Sent().substr(0, 2), "\x03X");
   EXPECT_NE(tnc.Sent().find("RB 45\rR\r"), std::string::npos);
-  // One full wait (EnterCommandMode's), ten short ones, the drains, one notice.
-  const int64_t waits = kReplyLimitMs + 10 * kReplyLimitAfterTimeoutMs;
-  const int64_t drains = 12 * kDrainQuietMs;
-  EXPECT_EQ(clock.MonotonicMs(), waits + drains + kNoticeMs);
+  // One full wait (EnterCommandMode's, 3 s), ten short ones (300 ms), the
+  // drains (50 ms each), one notice (2 s).
+  EXPECT_EQ(clock.MonotonicMs(), 3000 + 10 * 300 + 12 * 50 + 2000);
   EXPECT_EQ(z.channel.notices_shown, 1);
   // The next operation starts afresh with the full limit.
   const int64_t before = clock.MonotonicMs();
   SendCommandAwaitPrompt(z, "E ON");
-  EXPECT_EQ(clock.MonotonicMs() - before, 50 + kReplyLimitMs + kNoticeMs);
+  EXPECT_EQ(clock.MonotonicMs() - before, 50 + 3000 + 2000);
 }
 
 TEST_F(ChannelTest, ADeadLineSkipsTheRestOfTheSequence) {
@@ -254,8 +254,8 @@ TEST_F(ChannelTest, ADeadLineSkipsTheRestOfTheSequence) {
   z.ts.Invert = true;
   SetUpRtty(z);
   EXPECT_EQ(tnc.Sent(), "\x03");  // the first refused byte ends it
-  // The drain before that byte, then nothing but the notice.
-  EXPECT_EQ(clock.MonotonicMs(), kDrainQuietMs + kNoticeMs);
+  // The drain before that byte (50 ms), then nothing but the notice (2 s).
+  EXPECT_EQ(clock.MonotonicMs(), 50 + 2000);
   EXPECT_EQ(z.channel.notices_shown, 1);
   // The state is set up all the same.
   EXPECT_EQ(z.ts.Mode, OperatingMode::Rtty);

@@ -8,6 +8,8 @@
 #include "platform/screen_cells.h"
 #include "platform/status.h"
 #include "terminal/core/regions.h"
+#include "terminal/core/zol.h"
+#include "terminal/session/tool_hooks.h"
 #include "terminal/tnc/status_line.h"
 #include "terminal/tools/file_name_prompt.h"
 

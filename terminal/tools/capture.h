@@ -12,9 +12,6 @@
 // in tool_hooks.h.
 #pragma once
 
-#include "terminal/core/zol.h"
-#include "terminal/session/tool_hooks.h"
-
 namespace zol::terminal {
 
 inline constexpr const char* kCaptureFileName = "CAPTURE.TMP";

@@ -10,7 +10,6 @@
 
 #include "config/clamp_config.h"
 #include "config/colours.h"
-#include "config/config_file.h"
 #include "config/station_config.h"
 #include "platform/forms/messages.h"
 #include "platform/key_input.h"

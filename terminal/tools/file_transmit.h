@@ -12,10 +12,8 @@
 // The entry point SendTextFile is declared in tool_hooks.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-
-#include "terminal/core/zol.h"
-#include "terminal/session/tool_hooks.h"
 
 namespace zol::terminal {
 

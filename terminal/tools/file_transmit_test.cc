@@ -80,15 +80,15 @@ TEST_F(FileTransmitTest, AFileLargerThanTheTypeAheadGoesOutWhole) {
 
 TEST_F(FileTransmitTest, TextAlreadyWaitingIsSentFirstAndNothingOfTheFileIsRefused) {
   Start(OperatingMode::Packet, TrState::Duplex);
-  z.ts.Paused = true;  // the pump holds what is typed
-  const std::string waiting(TypeAheadBuffer::kCapacity, 'w');
+  z.ts.Paused = true;                    // the pump holds what is typed
+  const std::string waiting(2047, 'w');  // the type-ahead full
   for (char c : waiting) TypeChar(z, static_cast<uint8_t>(c));
   Put("f.txt", "file");
   const int bells = Bells();
   Send("f.txt");
   EXPECT_EQ(Bells(), bells);
   EXPECT_EQ(serial.TakeSent(), std::string(5, 'w'));  // the oldest make room
-  EXPECT_EQ(z.typeahead.Count(), TypeAheadBuffer::kCapacity - 1);
+  EXPECT_EQ(z.typeahead.Count(), 2046);
   std::string rest;
   while (!z.typeahead.Empty()) rest.push_back(static_cast<char>(z.typeahead.Take()));
   EXPECT_EQ(rest.substr(rest.size() - 5), "wfile");

@@ -11,6 +11,7 @@
 #include "platform/screen_cells.h"
 #include "platform/status.h"
 #include "terminal/core/regions.h"
+#include "terminal/session/tool_hooks.h"
 #include "terminal/session/transmit.h"
 #include "terminal/tnc/status_line.h"
 #include "terminal/tools/file_name_prompt.h"

@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "terminal/core/zol.h"
-#include "terminal/session/tool_hooks.h"
 
 namespace zol::terminal {
 

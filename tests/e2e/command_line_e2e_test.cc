@@ -218,7 +218,7 @@ TEST_F(CommandLineE2eTest, HelpVersionAndUsageErrorsDoNothingElse) {
        {},
        1,
        "",
-       "zolinit: the station folder nowhere does not exist (--create makes it)\n"},
+       "zolinit: the station folder nowhere does not exist\n"},
       {"zolinit",
        {"now"},
        {},
@@ -369,6 +369,30 @@ TEST_F(CommandLineE2eTest, EachManualPageCoversEveryOptionAndVariableOfItsProgra
       if (page.find(section) == std::string::npos) missing.push_back(section);
     }
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+
+    // And the other way: what the page's OPTIONS section lists (the tag line
+    // after each .TP) and the help does not.
+    std::vector<std::string> unknown;
+    int listed = 0;
+    const size_t from = page.find(".SH OPTIONS\n");
+    const std::string options_section =
+        from == std::string::npos ? "" : page.substr(from, page.find("\n.SH ", from + 1) - from);
+    const std::regex tag_line("\\.TP\n([^\n]*)");
+    const std::regex tag_option("(^|[^a-z0-9\\\\])((\\\\-)+[a-zA-Z0-9][a-z0-9\\\\-]*)");
+    for (std::sregex_iterator it(options_section.begin(), options_section.end(), tag_line), end;
+         it != end; ++it) {
+      const std::string tag = (*it)[1].str();
+      for (std::sregex_iterator o(tag.begin(), tag.end(), tag_option); o != end; ++o) {
+        std::string name = (*o)[2].str();
+        for (size_t at; (at = name.find("\\-")) != std::string::npos;) name.erase(at, 1);
+        if (!std::regex_search(help, std::regex("(^|[^a-z0-9-])" + name + "([^a-z0-9-]|$)"))) {
+          unknown.push_back(name);
+        }
+        ++listed;
+      }
+    }
+    EXPECT_GE(listed, 4);
+    EXPECT_TRUE(unknown.empty()) << ::testing::PrintToString(unknown);
   }
 }
 

@@ -41,7 +41,7 @@ class LineLossE2eTest : public ::testing::Test {
         << zol_->ScreenText();
     lock_files_ = access(kUucpLockDir, W_OK) == 0;
     if (lock_files_) {
-      ASSERT_EQ(UucpLocksOf(zol_->Pid()).size(), 1u);
+      ASSERT_EQ(station_.ZolLocks().size(), 1u);
     }
   }
 
@@ -53,7 +53,7 @@ class LineLossE2eTest : public ::testing::Test {
     tnc_->Signal(SIGUSR2);
     ASSERT_TRUE(Until([&] { return StatusRow().starts_with(kNotice); })) << zol_->ScreenText();
     if (lock_files_) {
-      ASSERT_TRUE(Until([&] { return UucpLocksOf(zol_->Pid()).empty(); }))
+      ASSERT_TRUE(Until([&] { return station_.ZolLocks().empty(); }))
           << "the lock is kept while the device is gone";
     }
   }
@@ -80,7 +80,7 @@ TEST_F(LineLossE2eTest, TheDeviceComesBackAndEverythingCarriesOnWhereItWas) {
   ASSERT_TRUE(Until([&] { return StatusRow().substr(0, 65) == healthy.substr(0, 65); }))
       << zol_->ScreenText();
   if (lock_files_) {
-    EXPECT_EQ(UucpLocksOf(zol_->Pid()).size(), 1u);
+    EXPECT_EQ(station_.ZolLocks().size(), 1u);
   }
   ASSERT_TRUE(Until([&] { return station_.Transcript().size() >= sent_before + 6; }));
   EXPECT_EQ(station_.Transcript().substr(sent_before), "hello\r");
@@ -101,10 +101,10 @@ TEST_F(LineLossE2eTest, WhileAToolIsOpenTheDeviceIsGivenUpAndTakenAgain) {
     return zol_->ScreenText().find("ZOL help 1 of 3") != std::string::npos;
   })) << zol_->ScreenText();
   tnc_->Signal(SIGUSR2);
-  ASSERT_TRUE(Until([&] { return UucpLocksOf(zol_->Pid()).empty(); }))
+  ASSERT_TRUE(Until([&] { return station_.ZolLocks().empty(); }))
       << "the lock is kept while the help page is open";
   tnc_->Signal(SIGUSR2);
-  ASSERT_TRUE(Until([&] { return UucpLocksOf(zol_->Pid()).size() == 1; }))
+  ASSERT_TRUE(Until([&] { return station_.ZolLocks().size() == 1; }))
       << "the device is not taken again while the help page is open";
   EXPECT_NE(zol_->ScreenText().find("ZOL help 1 of 3"), std::string::npos) << zol_->ScreenText();
 
@@ -134,7 +134,7 @@ TEST_F(LineLossE2eTest, WithTheDeviceGoneTheExitSkipsTheExitSettingsAndGivesTheT
       << zol_->ScreenText();
   EXPECT_EQ(station_.Transcript().size(), sent_before) << "something was sent to nothing";
   if (lock_files_) {
-    EXPECT_EQ(UucpLocksOf(zol_->Pid()), std::vector<std::string>{});
+    EXPECT_EQ(station_.ZolLocks(), std::vector<std::string>{});
   }
 }
 

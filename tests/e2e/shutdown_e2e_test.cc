@@ -122,7 +122,7 @@ TEST_P(SignalE2eTest, GivesTheTerminalTheDeviceAndTheLocksBack) {
   ASSERT_NE(zol_, nullptr);
   const bool lock_files = access(kUucpLockDir, W_OK) == 0;
   if (lock_files) {
-    ASSERT_FALSE(UucpLocksOf(zol_->Pid()).empty()) << "zol took no lock file";
+    ASSERT_FALSE(station_.ZolLocks().empty()) << "zol took no lock file";
   }
   ASSERT_TRUE(zol_->WaitForText("ALT <D>is<K>onnect")) << zol_->ScreenText();
   zol_->Signal(c.sig);
@@ -145,7 +145,7 @@ TEST_P(SignalE2eTest, GivesTheTerminalTheDeviceAndTheLocksBack) {
   ASSERT_EQ(tcgetattr(device_fd_, &device_after), 0);
   EXPECT_TRUE(SameModes(device_after, device_before_))
       << "the serial device's settings were not put back";
-  EXPECT_EQ(UucpLocksOf(zol_->Pid()), std::vector<std::string>{}) << "a lock file was left";
+  EXPECT_EQ(station_.ZolLocks(), std::vector<std::string>{}) << "a lock file was left";
   EXPECT_FALSE(fs::exists(station_.Dir() + "/843~~567.$$$"));
 }
 

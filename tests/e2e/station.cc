@@ -1,5 +1,6 @@
 #include "e2e/station.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -12,13 +13,15 @@ namespace zol::e2e {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> UucpLocksOf(pid_t pid) {
+std::vector<std::string> UucpLocksOf(pid_t pid, fs::file_time_type since) {
   std::vector<std::string> found;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(kUucpLockDir, ec)) {
     if (!entry.path().filename().string().starts_with("LCK..")) continue;
     const std::string text = zol::testing::FileText(entry.path()).value_or("");
-    if (std::atol(text.c_str()) == pid) found.push_back(entry.path().string());
+    if (std::atol(text.c_str()) != pid) continue;
+    if (fs::last_write_time(entry.path(), ec) < since || ec) continue;
+    found.push_back(entry.path().string());
   }
   return found;
 }
@@ -69,9 +72,16 @@ std::string Station::Transcript() const { return zol::testing::FileText(transcri
   launch.path = bin_dir_ + "/zol";
   launch.cwd = dir_;
   std::string error;
+  // A second of slack: file times come from a coarser clock than now().
+  zol_started_ = fs::file_time_type::clock::now() - std::chrono::seconds(1);
   zol_ = PtyProgram::Start(launch, error);
   if (!zol_) return ::testing::AssertionFailure() << "zol: " << error;
   return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> Station::ZolLocks() const {
+  if (!zol_) return {};
+  return UucpLocksOf(zol_->Pid(), zol_started_);
 }
 
 bool Station::WaitUntil(const std::function<bool()>& done, int timeout_ms) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,9 +25,11 @@ namespace zol::e2e {
 inline constexpr int kPatienceMs = PtyProgram::kWaitLimitMs;
 
 // Where zol puts the UUCP lock files of its serial devices, and those of
-// them that name process `pid`.
+// them that name process `pid` and were written at `since` or later. The
+// folder is the machine's own: a lock file left there long ago by a program
+// that was killed may name a process number that has since come round again.
 inline constexpr const char* kUucpLockDir = "/var/lock";
-std::vector<std::string> UucpLocksOf(pid_t pid);
+std::vector<std::string> UucpLocksOf(pid_t pid, std::filesystem::file_time_type since);
 
 class Station {
  public:
@@ -60,6 +63,8 @@ class Station {
   // The running programs; null before their start and after their stop.
   PtyProgram* Simulator() const { return sim_.get(); }
   PtyProgram* Zol() const { return zol_.get(); }
+  // The lock files of the zol started last, while it runs and after it ended.
+  std::vector<std::string> ZolLocks() const;
   // Kills the program if it still runs.
   void StopZol() { zol_.reset(); }
   void StopSimulator() { sim_.reset(); }
@@ -72,6 +77,7 @@ class Station {
  private:
   std::string dir_, bin_dir_, link_, transcript_;
   std::unique_ptr<PtyProgram> sim_, zol_;
+  std::filesystem::file_time_type zol_started_;
 };
 
 }  // namespace zol::e2e

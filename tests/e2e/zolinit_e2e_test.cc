@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config_file.h"
@@ -60,11 +61,14 @@ class ZolinitE2eTest : public ::testing::Test {
       return lstat(link_.c_str(), &st) == 0;
     })) << "tncsim made no link";
   }
-  void StartZolinit() {
+  void StartZolinit(const std::vector<std::string>& args = {},
+                    std::vector<std::pair<std::string, std::string>> env = {}) {
     LaunchOptions launch;
     launch.path = ProgramPath("zolinit");
+    launch.args = args;
     launch.cwd = dir_;
-    launch.env = {{"ZOL_COM2", link_}};
+    launch.env = env.empty() ? std::vector<std::pair<std::string, std::string>>{{"ZOL_COM2", link_}}
+                             : std::move(env);
     std::string error;
     zolinit_ = PtyProgram::Start(launch, error);
     ASSERT_NE(zolinit_, nullptr) << error;
@@ -109,6 +113,63 @@ TEST_F(ZolinitE2eTest, SetsTheTncToTheConfiguredRate) {
   EXPECT_EQ(zolinit_->RowText(9), "Attempting to set ZOL via com port 2 to baud rate 4800");
   EXPECT_EQ(zolinit_->RowText(13), "PRESS * TO SET THE BAUD RATE");
   EXPECT_EQ(zolinit_->RowText(14), "ZOL has been permanently set to 4800");
+}
+
+// The station folder, the port's device and the speed from the command line
+// or the environment; the folder it runs in has a ZOL.CFG that must not count.
+TEST_F(ZolinitE2eTest, StationPortAndSpeedFromTheCommandLine) {
+  const std::string nowhere = dir_ + "/no-such-device";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* cfg;  // the station's ZOL.CFG: "port/speed", or none
+    std::string attempt, sent;
+  } cases[] = {
+      {"--station, --com1 over ZOL_COM1, --baud without a ZOL.CFG",
+       {"--station", dir_ + "/st", "--com1", link_, "--baud", "9600"},
+       {{"ZOL_COM1", nowhere}, {"ZOL_COM2", nowhere}},
+       nullptr,
+       "Attempting to set ZOL via com port 1 to baud rate 9600",
+       "*ABAUD 9600\rXFLOW OFF\rPERM\r"},
+      {"ZOL_STATION and --com2, the station's ZOL.CFG's port and speed",
+       {"--com2", link_},
+       {{"ZOL_STATION", dir_ + "/st"}, {"ZOL_COM1", nowhere}, {"ZOL_COM2", nowhere}},
+       "2/2400",
+       "Attempting to set ZOL via com port 2 to baud rate 2400",
+       "*ABAUD 2400\rXFLOW OFF\rPERM\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ + "/st");
+    fs::create_directory(dir_ + "/st");
+    if (c.cfg) {
+      config::StationConfig cfg;
+      cfg.TransmitPort = c.cfg[0] - '0';
+      cfg.InterfaceBaudRate = std::stoi(c.cfg + 2);
+      platform::PosixFileSystem real_files;
+      ASSERT_TRUE(config::WriteConfigText(real_files, cfg, dir_ + "/st/ZOL.CFG").Ok());
+    }
+    fs::remove(transcript_);
+    StartTnc(true);
+    StartZolinit(c.args, c.env);
+    ASSERT_TRUE(WaitForText("Do you wish to continue? <y/n>")) << zolinit_->ScreenText();
+    zolinit_->Send("y");
+    ASSERT_TRUE(WaitForText("Press any key to continue...")) << zolinit_->ScreenText();
+    zolinit_->Send(" ");
+    ASSERT_TRUE(WaitForText("ZOL has been permanently set to")) << zolinit_->ScreenText();
+    ExpectOrderlyEnd();
+    EXPECT_EQ(zolinit_->RowText(9), c.attempt);
+    EXPECT_EQ(Transcript(), c.sent);
+    // zolinit writes no file in the station folder.
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir_ + "/st")) {
+      files.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(files, c.cfg ? std::vector<std::string>{"ZOL.CFG"} : std::vector<std::string>{});
+    zolinit_.reset();
+    tnc_.reset();
+  }
 }
 
 // A TNC that has its rate already says nothing when the port opens: a key

@@ -37,14 +37,14 @@ class ZollogE2eTest : public ::testing::Test {
     std::string screen;
   };
   Run Zollog(const std::vector<std::string>& args) {
-    LaunchOptions spec;
-    spec.path = station_.BinDir() + "/zollog";
-    spec.args = args;
-    spec.cwd = station_.Dir();
-    spec.rows = 60;
-    spec.cols = 200;
+    LaunchOptions launch;
+    launch.path = station_.BinDir() + "/zollog";
+    launch.args = args;
+    launch.cwd = station_.Dir();
+    launch.rows = 60;
+    launch.cols = 200;
     std::string error;
-    std::unique_ptr<PtyProgram> p = PtyProgram::Start(spec, error);
+    std::unique_ptr<PtyProgram> p = PtyProgram::Start(launch, error);
     EXPECT_TRUE(p) << error;
     if (!p) return {};
     Run r;
