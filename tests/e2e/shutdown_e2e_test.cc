@@ -81,8 +81,10 @@ class ShutdownE2eTest : public ::testing::Test {
 // program to end (and the resource limits') run the orderly shutdown: exit
 // code 0 and the TNC's exit settings. The faults put everything back from
 // the handler and then take their course (a sanitizer's report may end the
-// process with its own exit code instead of the signal).
-enum class Outcome { kOrderly, kFault };
+// process with its own exit code instead of the signal). The interrupt and
+// quit signals never end ZOL, nor does a broken pipe (a write that fails):
+// it goes on working and leaves when the user asks.
+enum class Outcome { kOrderly, kFault, kIgnored };
 struct SignalCase {
   const char* name;
   int sig;
@@ -104,6 +106,8 @@ std::vector<SignalCase> SignalCases() {
       {"SIGABRT", SIGABRT, Outcome::kFault},     {"SIGBUS", SIGBUS, Outcome::kFault},
       {"SIGFPE", SIGFPE, Outcome::kFault},       {"SIGILL", SIGILL, Outcome::kFault},
       {"SIGTRAP", SIGTRAP, Outcome::kFault},     {"SIGSYS", SIGSYS, Outcome::kFault},
+      {"SIGINT", SIGINT, Outcome::kIgnored},     {"SIGQUIT", SIGQUIT, Outcome::kIgnored},
+      {"SIGPIPE", SIGPIPE, Outcome::kIgnored},
   };
 }
 
@@ -126,9 +130,15 @@ TEST_P(SignalE2eTest, GivesTheTerminalTheDeviceAndTheLocksBack) {
   }
   ASSERT_TRUE(zol_->WaitForText("ALT <D>is<K>onnect")) << zol_->ScreenText();
   zol_->Signal(c.sig);
+  if (c.outcome == Outcome::kIgnored) {
+    // Still there after the signal: it answers a key, and ends when asked.
+    zol_->Send(keys::Alt('x'));
+    ASSERT_TRUE(zol_->WaitForText("Exit to DOS <Y/N>")) << zol_->ScreenText();
+    zol_->Send("Y");
+  }
   const ExitStatus st = zol_->WaitExit(kPatienceMs);
   ASSERT_FALSE(st.timed_out) << "zol did not end";
-  if (c.outcome == Outcome::kOrderly) {
+  if (c.outcome != Outcome::kFault) {
     EXPECT_TRUE(st.exited) << "ended by signal " << st.signal;
     EXPECT_EQ(st.code, 0);
     // zol has ended; tncsim may still be reading its last bytes.
