@@ -815,10 +815,16 @@ bool Workspace::Pack(const PackHooks& hooks) {
                 "Error creating data file: " + tmp.string());
   }
   std::unique_ptr<platform::File> out = std::move(*created);
-  auto give_up = [&](int number, const std::string& detail) {
+  WrittenIndexes written;
+  // Everything written beside goes; the record variable gets its record back.
+  auto abandon = [&]() {
     out.reset();
     fs_.Remove(tmp).IgnoreError();
+    DropWrittenIndexes(a, written);
     restore_var();
+  };
+  auto give_up = [&](int number, const std::string& detail) {
+    abandon();
     return Fail(number, detail);
   };
   std::vector<uint8_t> in_buf = RecordBuffer(reclen, total);
@@ -887,11 +893,25 @@ bool Workspace::Pack(const PackHooks& hooks) {
   EncodeDbfHeader(h, head);
   std::memcpy(block.data(), head, 12);
   const uint8_t eof_byte = kDbfEndOfFile;
-  platform::Status written = out->WriteAt(0, block.data(), block.size());
-  if (written.Ok()) written = out->WriteAt(out_off, &eof_byte, 1);
-  if (!written.Ok()) {
-    return give_up(DosErrorFromErrno(written.Code(), true),
+  platform::Status header_written = out->WriteAt(0, block.data(), block.size());
+  if (header_written.Ok()) header_written = out->WriteAt(out_off, &eof_byte, 1);
+  if (!header_written.Ok()) {
+    return give_up(DosErrorFromErrno(header_written.Code(), true),
                    "Error writing data file: " + tmp.string());
+  }
+  // The new indexes are written beside the old ones now, while the device
+  // still takes the packed file; they take their names only after it has
+  // taken its own. Each builder's memory goes once its file is written.
+  for (int o = 1; o <= kMaxIndexOrders; ++o) {
+    const IndexSlot& s = a.index[static_cast<size_t>(o)];
+    if (!s.file) continue;
+    std::unique_ptr<IndexBuilder>& b = built[static_cast<size_t>(o)];
+    b->Sort();
+    if (!WriteIndexBeside(s.path, s.file->name(), *b, kept, &written[static_cast<size_t>(o)])) {
+      abandon();
+      return false;
+    }
+    b.reset();
   }
   // The packed file and the indexes' markers on the device, then the rename.
   if (sync_writes_) {
@@ -900,20 +920,21 @@ bool Workspace::Pack(const PackHooks& hooks) {
     }
     for (auto& s : a.index) {
       if (s.file && !s.file->Sync()) {
-        out.reset();
-        fs_.Remove(tmp).IgnoreError();
-        restore_var();
+        abandon();
         return FailFrom(s.file->fault());
       }
     }
   }
   if (const platform::Status s = PutInPlace(fs_, *out, tmp, a.path, false); !s.Ok()) {
+    out.reset();
+    DropWrittenIndexes(a, written);
     restore_var();
     return Fail(DosErrorFromErrno(s.Code(), true), "Error writing data file: " + a.name);
   }
   out.reset();
   auto reopened = fs_.Open(a.path, platform::OpenMode::kReadWrite);
   if (!reopened.Ok()) {
+    DropWrittenIndexes(a, written);
     return Fail(DosErrorFromErrno(reopened.GetStatus().Code(), false),
                 "Unable to open data file: " + a.name);
   }
@@ -927,14 +948,23 @@ bool Workspace::Pack(const PackHooks& hooks) {
   // A failed flush of the folder is reported once the indexes follow the
   // new file, which is in place either way.
   const platform::Status folder = FlushFolderOf(fs_, a.path, sync_writes_);
-  if (!RebuildIndexes(a, &built)) return false;
+  if (!RebuildIndexes(a, &written)) return false;
   if (!folder.Ok()) {
     return Fail(DosErrorFromErrno(folder.Code(), true), "Error writing data file: " + a.name);
   }
   return GoTop();
 }
 
-bool Workspace::RebuildIndexes(Area& a, IndexBuilders* built) {
+void Workspace::DropWrittenIndexes(Area& a, WrittenIndexes& written) {
+  for (int o = 1; o <= kMaxIndexOrders; ++o) {
+    std::unique_ptr<platform::File>& f = written[static_cast<size_t>(o)];
+    if (!f) continue;
+    f.reset();
+    fs_.Remove(Beside(a.index[static_cast<size_t>(o)].path, ".$IX")).IgnoreError();
+  }
+}
+
+bool Workspace::RebuildIndexes(Area& a, WrittenIndexes* written) {
   // Every file this rebuild (or the Pack before it) gave up is closed
   // before it returns, whatever the outcome.
   struct WaitForDiscards {
@@ -953,19 +983,25 @@ bool Workspace::RebuildIndexes(Area& a, IndexBuilders* built) {
     // The old file stays open until the new one has taken its name, so that
     // the rename does not wait for its storage to be freed: it is discarded.
     std::unique_ptr<IndexFile> old = std::move(s.file);
-    s = IndexSlot{};
-    if (built) {
-      IndexBuilder& b = *(*built)[static_cast<size_t>(o)];
-      b.Sort();
-      if (!WriteIndexFile(path, name, b, a.count())) return false;
-      (*built)[static_cast<size_t>(o)].reset();
+    if (written) {
+      // The slots after this one still know their paths for the drop.
+      std::unique_ptr<platform::File> w = std::move((*written)[static_cast<size_t>(o)]);
+      s = IndexSlot{};
+      if (!PutIndexInPlace(path, name, std::move(w))) {
+        DropWrittenIndexes(a, *written);
+        return false;
+      }
     } else {
+      s = IndexSlot{};
       LoadBlank(a);
       int L = 0;
       if (!BuildIndexFile(a, path, name, maker, &L)) return false;
     }
     fs_.Discard(old->ReleaseFile());
-    if (!OpenIndex(a, o, path, name, cached, maker)) return false;
+    if (!OpenIndex(a, o, path, name, cached, maker)) {
+      if (written) DropWrittenIndexes(a, *written);
+      return false;
+    }
   }
   a.order = order;
   return true;
@@ -1154,19 +1190,35 @@ bool Workspace::BuildIndexFile(Area& a, const fs::path& path, const std::string&
 
 bool Workspace::WriteIndexFile(const fs::path& path, const std::string& name,
                                const IndexBuilder& built, int32_t record_count) {
-  // Written beside and renamed over the old file in one step.
+  std::unique_ptr<platform::File> written;
+  return WriteIndexBeside(path, name, built, record_count, &written) &&
+         PutIndexInPlace(path, name, std::move(written));
+}
+
+bool Workspace::WriteIndexBeside(const fs::path& path, const std::string& name,
+                                 const IndexBuilder& built, int32_t record_count,
+                                 std::unique_ptr<platform::File>* written) {
+  // Written beside, to be renamed over the old file in one step.
   const fs::path tmp = Beside(path, ".$IX");
   auto created = CreateBeside(fs_, tmp);
   if (!created.Ok()) {
     return Fail(DosErrorFromErrno(created.GetStatus().Code(), true),
                 "Error creating index file: " + name);
   }
-  platform::File& file = **created;
   KitError fault;
-  if (!built.Write(file, record_count, name, &fault, sync_writes_)) {
+  if (!built.Write(**created, record_count, name, &fault, sync_writes_)) {
+    created->reset();
     fs_.Remove(tmp).IgnoreError();
     return FailFrom(fault);
   }
+  *written = std::move(*created);
+  return true;
+}
+
+bool Workspace::PutIndexInPlace(const fs::path& path, const std::string& name,
+                                std::unique_ptr<platform::File> written) {
+  const fs::path tmp = Beside(path, ".$IX");
+  platform::File& file = *written;
   if (sync_writes_) {
     if (const platform::Status s = file.Sync(); !s.Ok()) {
       fs_.Remove(tmp).IgnoreError();

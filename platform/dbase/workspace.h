@@ -256,14 +256,26 @@ class Workspace {
   // Writes the built index beside `path` and puts it in its place.
   bool WriteIndexFile(const std::filesystem::path& path, const std::string& name,
                       const IndexBuilder& built, int32_t record_count);
+  // The two halves of it: the new index written beside `path` (its pages
+  // started on their way to the device), and that file flushed and put in
+  // place. Each removes the file beside on a failure.
+  bool WriteIndexBeside(const std::filesystem::path& path, const std::string& name,
+                        const IndexBuilder& built, int32_t record_count,
+                        std::unique_ptr<platform::File>* written);
+  bool PutIndexInPlace(const std::filesystem::path& path, const std::string& name,
+                       std::unique_ptr<platform::File> written);
   bool OpenIndex(Area& a, int order, const std::filesystem::path& path, const std::string& name,
                  bool cached, KeyMaker maker);
   bool WriteIndexHeaders(Area& a);
   void CloseIndex(Area& a, IndexSlot& s);
   // Rebuilds every open index of the area, each in its order slot: from the
-  // keys `built` holds for it (Pack), or from the area's file.
+  // file `written` holds for it beside the index (Pack), or from the area's
+  // file.
   using IndexBuilders = std::array<std::unique_ptr<IndexBuilder>, kMaxIndexOrders + 1>;
-  bool RebuildIndexes(Area& a, IndexBuilders* built);
+  using WrittenIndexes = std::array<std::unique_ptr<platform::File>, kMaxIndexOrders + 1>;
+  bool RebuildIndexes(Area& a, WrittenIndexes* written);
+  // Closes and removes the files `written` still holds.
+  void DropWrittenIndexes(Area& a, WrittenIndexes& written);
   // Refuses `what` while a batch is open in the area.
   bool NoBatch(const Area& a, const char* what);
   // A change of the batch failed: only AbandonBatch is left.
