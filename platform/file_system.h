@@ -9,7 +9,9 @@
 // Every operation that can fail returns a Status or a Result (status.h)
 // carrying the errno value; callers turn it into their own error texts.
 // ReplaceWholeFile is the one way to rewrite a file whole. Main loop's
-// thread only; the receive thread never touches a file.
+// thread only; the receive thread never touches a file. The one exception
+// is Discard: the real file system closes discarded files on short-lived
+// threads of its own, which touch nothing else.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/status.h"
@@ -39,6 +42,11 @@ class File {
   virtual Status Truncate(int64_t size) = 0;
   // Flushes the file's data to the device.
   virtual Status Sync() = 0;
+  // Asks for n bytes at offset, already written, to start on their way to
+  // the device now, without waiting for them, so that a later Sync has less
+  // left to wait for while the caller goes on computing. Only a hint: it
+  // makes nothing durable and reports nothing.
+  virtual void StartWriteBack(int64_t /*offset*/, size_t /*n*/) {}
   // Closes the file: a failure says that what was written may not be kept.
   // After it only the destructor may be called.
   virtual Status Close() = 0;
@@ -91,6 +99,15 @@ class FileSystem {
 
   // True when `path` names a regular file.
   bool Exists(const std::filesystem::path& path) { return Kind(path) == FileKind::kFile; }
+
+  // Closes a file nobody needs any more and whose close cannot matter (one
+  // only read, or renamed over: its name already leads to the new file),
+  // perhaps on a thread of its own: closing the last hold of a large file
+  // frees its storage, which can take the device a while. WaitForDiscards
+  // returns once every file discarded so far is closed. Here: closed at
+  // once.
+  virtual void Discard(std::unique_ptr<File> file) { file.reset(); }
+  virtual void WaitForDiscards() {}
 };
 
 // The whole content of a regular file.
@@ -115,8 +132,14 @@ inline constexpr size_t kTextFileReadLimit = 1 << 20;
 // the new content is in place: it may not survive a power loss.
 Status ReplaceWholeFile(FileSystem& fs, const std::filesystem::path& path, std::string_view bytes);
 
+// The real file system. Discard closes each file on a thread of its own,
+// which only closes it; the destructor waits for them.
 class PosixFileSystem final : public FileSystem {
  public:
+  PosixFileSystem();
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   Result<std::unique_ptr<File>> Open(const std::filesystem::path& path, OpenMode mode) override;
   Result<TemporaryFile> CreateTemporary(const std::filesystem::path& target) override;
   Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
@@ -125,6 +148,11 @@ class PosixFileSystem final : public FileSystem {
   Result<std::vector<std::string>> List(const std::filesystem::path& folder) override;
   Status SyncFolder(const std::filesystem::path& folder) override;
   std::filesystem::path WriteTarget(const std::filesystem::path& path) override;
+  void Discard(std::unique_ptr<File> file) override;
+  void WaitForDiscards() override;
+
+ private:
+  std::vector<std::thread> discards_;
 };
 
 }  // namespace zol::platform

@@ -84,6 +84,14 @@ class PosixFile final : public File {
     return {};
   }
 
+  void StartWriteBack(int64_t offset, size_t n) override {
+    // Starts the writing of those dirty pages without waiting for it; a
+    // file system that cannot do it just waits for the Sync.
+    if (fd_ >= 0 && n > 0) {
+      ::sync_file_range(fd_, offset, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+    }
+  }
+
   Status Close() override {
     if (fd_ < 0) return Status::Errno(EBADF);
     const int fd = fd_;
@@ -233,6 +241,29 @@ Status PosixFileSystem::SyncFolder(const fs::path& folder) {
   if (::fsync(fd) != 0 && errno != EINVAL) flushed = LastErrno();
   const Status closed = CloseDescriptor(fd);
   return flushed.Ok() ? closed : flushed;
+}
+
+PosixFileSystem::PosixFileSystem() = default;
+
+PosixFileSystem::~PosixFileSystem() { WaitForDiscards(); }
+
+void PosixFileSystem::Discard(std::unique_ptr<File> file) {
+  if (!file) return;
+  // A few at a time: whoever discards many waits for the earlier ones.
+  constexpr size_t kMaxPending = 4;
+  if (discards_.size() >= kMaxPending) WaitForDiscards();
+  File* const f = file.get();
+  try {
+    discards_.emplace_back([f] { delete f; });
+    file.release();
+  } catch (const std::system_error&) {
+    // No thread to be had: closed here and now.
+  }
+}
+
+void PosixFileSystem::WaitForDiscards() {
+  for (std::thread& t : discards_) t.join();
+  discards_.clear();
 }
 
 fs::path PosixFileSystem::WriteTarget(const fs::path& path) {

@@ -1,9 +1,11 @@
 #include "platform/dbase/index_build.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/dbase/index_format.h"
 
@@ -34,10 +36,13 @@ bool IndexBuilder::Reserve(size_t n) {
 void IndexBuilder::Add(const char* key) {
   const auto* k = reinterpret_cast<const uint8_t*>(key);
   const size_t L = static_cast<size_t>(L_);
+  // The first 12 key bytes, zeros past the key, read as big-endian integers.
+  uint8_t inline_bytes[kInlineBytes] = {};
+  std::memcpy(inline_bytes, k, std::min(L, kInlineBytes));
   uint64_t head = 0;
   uint64_t next = 0;
-  for (size_t b = 0; b < kHeadBytes; ++b) head = (head << 8) | (b < L ? k[b] : 0);
-  for (size_t b = kHeadBytes; b < kInlineBytes; ++b) next = (next << 8) | (b < L ? k[b] : 0);
+  for (size_t b = 0; b < kHeadBytes; ++b) head = (head << 8) | inline_bytes[b];
+  for (size_t b = kHeadBytes; b < kInlineBytes; ++b) next = (next << 8) | inline_bytes[b];
   items_.push_back({head, (next << 32) | static_cast<uint64_t>(items_.size() + 1)});
   if (tail_length_ > 0) tails_.insert(tails_.end(), k + kInlineBytes, k + L);
 }
@@ -62,12 +67,16 @@ bool IndexBuilder::Less(const Item& a, const Item& b) const {
 
 void IndexBuilder::KeyOf(const Item& it, uint8_t* out) const {
   const size_t L = static_cast<size_t>(L_);
-  for (size_t b = 0; b < kHeadBytes && b < L; ++b) {
-    out[b] = static_cast<uint8_t>(it.head >> (8 * (kHeadBytes - 1 - b)));
+  // All 12 inline bytes (fixed shifts the compiler turns into byte swaps),
+  // then those of the key.
+  uint8_t inline_bytes[kInlineBytes];
+  for (size_t b = 0; b < kHeadBytes; ++b) {
+    inline_bytes[b] = static_cast<uint8_t>(it.head >> (8 * (kHeadBytes - 1 - b)));
   }
-  for (size_t b = kHeadBytes; b < kInlineBytes && b < L; ++b) {
-    out[b] = static_cast<uint8_t>(it.next() >> (8 * (kInlineBytes - 1 - b)));
+  for (size_t b = kHeadBytes; b < kInlineBytes; ++b) {
+    inline_bytes[b] = static_cast<uint8_t>(it.next() >> (8 * (kInlineBytes - 1 - b)));
   }
+  std::memcpy(out, inline_bytes, std::min(L, kInlineBytes));
   if (tail_length_ > 0) std::memcpy(out + kInlineBytes, Tail(it), tail_length_);
 }
 
@@ -77,16 +86,19 @@ namespace {
 // kept in date/time order gives its date/time keys in one run, or in two
 // where the two-digit year passes 99): those are merged, anything else is
 // sorted.
+// False, with nothing done, when there are too many runs and `sort_else`
+// is off.
 template <typename Item, typename Less>
-void SortRuns(std::vector<Item>& items, Less less) {
+bool SortRuns(std::vector<Item>& items, Less less, bool sort_else = true) {
   constexpr size_t kMaxRuns = 32;
   std::vector<size_t> starts{0};
   for (size_t i = 1; i < items.size() && starts.size() <= kMaxRuns; ++i) {
     if (less(items[i], items[i - 1])) starts.push_back(i);
   }
   if (starts.size() > kMaxRuns) {
+    if (!sort_else) return false;
     std::sort(items.begin(), items.end(), less);
-    return;
+    return true;
   }
   // Neighbouring runs merged, pair by pair, until one is left.
   starts.push_back(items.size());
@@ -101,23 +113,63 @@ void SortRuns(std::vector<Item>& items, Less less) {
     for (; r < starts.size(); ++r) next.push_back(starts[r]);
     starts = std::move(next);
   }
+  return true;
 }
 
 }  // namespace
 
+bool IndexBuilder::RadixSort() {
+  // Stable, from the last key byte to the first, one byte at a time: the
+  // items come in record order, so equal keys keep it, and the order is
+  // that of (key, record number). A byte that is the same in every item
+  // is passed over.
+  const size_t n = items_.size();
+  const size_t L = std::min(static_cast<size_t>(L_), kInlineBytes);
+  std::vector<Item> other;
+  try {
+    other.resize(n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  auto byte_at = [](const Item& it, size_t b) {
+    return b < kHeadBytes ? static_cast<uint8_t>(it.head >> (8 * (kHeadBytes - 1 - b)))
+                          : static_cast<uint8_t>(it.rest >> (32 + 8 * (kInlineBytes - 1 - b)));
+  };
+  std::vector<std::array<size_t, 256>> counts(L);
+  for (auto& c : counts) c.fill(0);
+  for (const Item& it : items_) {
+    for (size_t b = 0; b < L; ++b) ++counts[b][byte_at(it, b)];
+  }
+  Item* from = items_.data();
+  Item* to = other.data();
+  for (size_t b = L; b-- > 0;) {
+    std::array<size_t, 256>& c = counts[b];
+    if (std::find(c.begin(), c.end(), n) != c.end()) continue;
+    size_t at = 0;
+    for (size_t& k : c) at += std::exchange(k, at);
+    for (size_t i = 0; i < n; ++i) to[c[byte_at(from[i], b)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != items_.data()) items_.swap(other);
+  return true;
+}
+
 void IndexBuilder::Sort() {
   if (tail_length_ == 0) {
     // Keys of up to 12 bytes: the pair of integers is the whole order.
-    SortRuns(items_, [](const Item& a, const Item& b) {
+    auto less = [](const Item& a, const Item& b) {
       return a.head != b.head ? a.head < b.head : a.rest < b.rest;
-    });
+    };
+    if (!SortRuns(items_, less, false) && !RadixSort()) {
+      std::sort(items_.begin(), items_.end(), less);
+    }
   } else {
     SortRuns(items_, [this](const Item& a, const Item& b) { return Less(a, b); });
   }
 }
 
 bool IndexBuilder::Write(platform::File& file, int32_t record_count, const std::string& name,
-                         KitError* fault, size_t window_bytes) const {
+                         KitError* fault, bool write_back, size_t window_bytes) const {
   const size_t node_size = IndexNodeSize(L_);
   const int32_t N = static_cast<int32_t>(items_.size());
   // Records 0 (the header) to the last node.
@@ -210,6 +262,7 @@ bool IndexBuilder::Write(platform::File& file, int32_t record_count, const std::
                                          : "Error writing index file: " + name;
       return false;
     }
+    if (write_back) file.StartWriteBack(first * static_cast<int64_t>(node_size), buf.size());
   }
   return true;
 }

@@ -28,14 +28,16 @@ class IndexBuilder {
   // key_length bytes.
   void Add(const char* key);
   size_t size() const { return items_.size(); }
-  // By key, then by record number. A run already in order is only checked.
+  // By key, then by record number: a few runs already in order are merged,
+  // anything else sorted (keys of up to 12 bytes by radix).
   void Sort();
   // Writes the whole file into `file` (which must be empty): the header
   // with `record_count`, then the tree, built in memory `window_bytes` of
-  // the file at a time. False with the fault set.
+  // the file at a time, each window started on its way to the device when
+  // `write_back` (for a Sync after). False with the fault set.
   static constexpr size_t kWindowBytes = 4u << 20;
   bool Write(platform::File& file, int32_t record_count, const std::string& name, KitError* fault,
-             size_t window_bytes = kWindowBytes) const;
+             bool write_back, size_t window_bytes = kWindowBytes) const;
 
  private:
   // Compared as two unsigned integers: key bytes 0-7, then key bytes 8-11
@@ -48,6 +50,9 @@ class IndexBuilder {
     int32_t record() const { return static_cast<int32_t>(rest & 0xFFFFFFFFu); }
   };
   bool Less(const Item& a, const Item& b) const;
+  // Sorts keys of up to 12 bytes by radix; false when the memory for it is
+  // not there.
+  bool RadixSort();
   bool SameKey(const Item& a, const Item& b) const;
   void KeyOf(const Item& it, uint8_t* out) const;
   const uint8_t* Tail(const Item& it) const;

@@ -382,6 +382,10 @@ void IndexFile::TrimCache() {
   if (cache_) cache_ = std::make_unique<NodeCache>(key_length_, node_size_, cache_budget_, 0);
 }
 
+void IndexFile::StartWriteBack() {
+  file_->StartWriteBack(0, static_cast<size_t>(node_count_) * node_size_);
+}
+
 bool IndexFile::Sync() {
   if (const platform::Status s = file_->Sync(); !s.Ok()) return WriteFailure(s);
   return true;

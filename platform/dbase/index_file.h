@@ -78,6 +78,13 @@ class IndexFile {
   void TrimCache();
   bool WriteHeader();
   bool Sync();
+  // Starts the whole file on its way to the device (File::StartWriteBack),
+  // so that a Sync soon after has little left to wait for.
+  void StartWriteBack();
+  // Gives the file up without closing it; nothing else may be called after.
+  // For an index replaced by a new build: the caller discards the file
+  // (FileSystem::Discard) once the new one has taken its name.
+  std::unique_ptr<platform::File> ReleaseFile() { return std::move(file_); }
 
   // Walking. Node 0 means none (an empty index, or past the end).
   int32_t FirstNode();

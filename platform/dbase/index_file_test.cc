@@ -285,7 +285,7 @@ TEST(IndexBuilderTest, WritesTheBalancedProcedureInAnyWindow) {
   std::mt19937 rng(77);
   for (const bool in_runs : {false, true}) {
     for (const int L : {3, 9, 12, 13, 30}) {
-      for (const int N : {0, 1, 2, 5, 700}) {
+      for (const int N : {0, 1, 2, 5, 700, 5000}) {
         SCOPED_TRACE("L " + std::to_string(L) + ", " + std::to_string(N) + " keys" +
                      (in_runs ? " in runs" : ""));
         // Few distinct letters: long runs of equal keys; in records order at
@@ -333,13 +333,91 @@ TEST(IndexBuilderTest, WritesTheBalancedProcedureInAnyWindow) {
           auto file = files.Open("X.IND", platform::OpenMode::kCreateNew);
           ASSERT_TRUE(file.Ok());
           KitError fault;
-          ASSERT_TRUE(b.Write(**file, N, "X.IND", &fault, window)) << fault.detail;
+          ASSERT_TRUE(b.Write(**file, N, "X.IND", &fault, false, window)) << fault.detail;
           ASSERT_TRUE(files.Get("X.IND") != nullptr);
           EXPECT_EQ(*files.Get("X.IND"), ref.out) << "window " << window;
         }
       }
     }
   }
+}
+
+// Pack builds its indexes from the keys it takes while the records pass by,
+// and writes the packed file beside the old one: with the flushes on, its
+// three files hold exactly what the format gives for the records kept. The
+// names come from few letters in random order (many runs, equal keys), the
+// counts in record order (one run).
+TEST_F(IndexTest, PackWritesTheFilesByteForByte) {
+  std::mt19937 rng(5);
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    std::string n(7 + rng() % 4, ' ');
+    for (char& c : n) c = static_cast<char>('A' + rng() % 2);
+    names.push_back(n);
+  }
+  MakePeople(names);
+  // The count right-aligned, as the file stores it.
+  auto count_key = [this] {
+    const std::string n = std::to_string(p_.COUNT);
+    return std::string(4 - n.size(), ' ') + n;
+  };
+  for (int32_t r = 1; r <= 3000; ++r) {
+    ASSERT_TRUE(ws_->GO(r));
+    p_.COUNT = r;
+    ASSERT_TRUE(ws_->Replace());
+    if (r % 3 == 0 || rng() % 5 == 0) {
+      ASSERT_TRUE(ws_->DeleteRec());
+    }
+  }
+  ASSERT_TRUE(ws_->Index_On("NAMES", NameKey()));
+  ws_->CloseIndexes();
+  ASSERT_TRUE(ws_->Index_On("COUNTS", count_key));
+  ASSERT_TRUE(ws_->SET_INDEX_TO(1, "NAMES", NameKey()));
+  ASSERT_TRUE(ws_->SET_INDEX_TO(2, "COUNTS", count_key));
+
+  // The records kept, in file order, as bytes and as the two keys.
+  const std::vector<uint8_t> before = ReadAll("PEOPLE.DBF");
+  const size_t header = before[8] | (before[9] << 8);
+  const size_t reclen = 30;
+  std::vector<uint8_t> dbf(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(header));
+  ReferenceBuild by_name{10, {}, {}}, by_count{4, {}, {}};
+  int32_t kept = 0;
+  for (size_t r = 0; r < 3000; ++r) {
+    const uint8_t* rec = before.data() + header + r * reclen;
+    if (rec[0] == '*') continue;
+    dbf.insert(dbf.end(), rec, rec + reclen);
+    ++kept;
+    by_name.sorted.emplace_back(std::string(reinterpret_cast<const char*>(rec + 1), 10), kept);
+    by_count.sorted.emplace_back(std::string(reinterpret_cast<const char*>(rec + 26), 4), kept);
+  }
+  dbf.push_back(0x1A);
+  // Updated 03/15/26, with the count kept.
+  dbf[1] = 126;
+  dbf[2] = 3;
+  dbf[3] = 15;
+  EncodeI32(dbf.data() + 4, kept);
+  ASSERT_GT(kept, 1500);
+
+  ws_->SetSyncWrites(true);
+  ASSERT_TRUE(ws_->Pack());
+  EXPECT_EQ(ws_->RecCount(), kept);
+  EXPECT_EQ(ReadAll("PEOPLE.DBF"), dbf);
+  for (ReferenceBuild* ref : {&by_name, &by_count}) {
+    std::sort(ref->sorted.begin(), ref->sorted.end());
+    ref->out.assign(static_cast<size_t>(kept + 1) * static_cast<size_t>(ref->L + 21), 0);
+    IndexHeader h;
+    h.key_length = ref->L;
+    h.record_count = kept;
+    h.first_record = ref->sorted.front().second;
+    h.last_record = ref->sorted.back().second;
+    h.at_start = h.at_end = 0;
+    EncodeIndexHeader(h, ref->out.data());
+    ref->Node(0, kept - 1, 1, 0);
+  }
+  EXPECT_EQ(ReadAll("NAMES.IND"), by_name.out);
+  EXPECT_EQ(ReadAll("COUNTS.IND"), by_count.out);
+  EXPECT_FALSE(std::filesystem::exists("PEOPLE.DBF.$PK"));
+  EXPECT_FALSE(std::filesystem::exists("NAMES.IND.$IX"));
 }
 
 TEST_F(IndexTest, FindTakesPartialKeys) {

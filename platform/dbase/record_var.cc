@@ -172,7 +172,11 @@ bool VarFitsFields(const RecordVar& var, const std::vector<FieldDef>& fields, st
 namespace {
 // Into `t` in place: a record read for a key build must not cost a new text.
 void StoredDateInto(const uint8_t* s, std::string& t) {
-  t.assign(kEmptyDateText);
+  if (t.size() == kEmptyDateText.size()) {
+    std::memcpy(t.data(), kEmptyDateText.data(), kEmptyDateText.size());
+  } else {
+    t.assign(kEmptyDateText);
+  }
   if (!IsDigits(s, 8)) return;
   t[0] = static_cast<char>(s[4]);
   t[1] = static_cast<char>(s[5]);
@@ -222,7 +226,13 @@ void DateTextToStored(std::string_view text, const DbfDate& today, uint8_t* out)
 void LoadField(const FieldDef& f, const uint8_t* stored, const VarField& v) {
   switch (v.kind) {
     case VarKind::kText:
-      v.text->assign(reinterpret_cast<const char*>(stored), static_cast<size_t>(f.width));
+      // In place when the text has its width already, as it has after the
+      // first record: an index build loads every record.
+      if (v.text->size() == static_cast<size_t>(f.width)) {
+        std::memcpy(v.text->data(), stored, static_cast<size_t>(f.width));
+      } else {
+        v.text->assign(reinterpret_cast<const char*>(stored), static_cast<size_t>(f.width));
+      }
       break;
     case VarKind::kDate:
       StoredDateInto(stored, *v.text);

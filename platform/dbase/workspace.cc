@@ -793,6 +793,17 @@ bool Workspace::Pack(const PackHooks& hooks) {
       return Fail(kErrInsufficientMemory, "Insufficient memory to sort keys: " + s.file->name());
     }
   }
+  // The open indexes will not match the new file until they are rebuilt:
+  // from now on their change markers are set, so that a process that dies
+  // before the rebuilds leaves indexes that are rebuilt at opening. The
+  // markers start on their way to the device now and are waited for just
+  // before the new file takes the old one's name. A Pack that stops leaves
+  // them set, as any change does until the index is closed.
+  for (auto& s : a.index) {
+    if (!s.file) continue;
+    if (!s.file->BeginChange(false)) return FailFrom(s.file->fault());
+    if (sync_writes_) s.file->StartWriteBack();
+  }
   // The record variable serves the key makers; it gets the current record
   // back whenever the Pack ends without a new file.
   auto restore_var = [&]() {
@@ -820,6 +831,9 @@ bool Workspace::Pack(const PackHooks& hooks) {
     if (out_buf.empty()) return platform::Status();
     const platform::Status s = out->WriteAt(out_off, out_buf.data(), out_buf.size());
     if (!s.Ok()) return s;
+    // On the device while the next records are worked: the flush before
+    // the rename then has little left to wait for.
+    if (sync_writes_) out->StartWriteBack(out_off, out_buf.size());
     out_off += static_cast<int64_t>(out_buf.size());
     out_buf.clear();
     return s;
@@ -879,17 +893,21 @@ bool Workspace::Pack(const PackHooks& hooks) {
     return give_up(DosErrorFromErrno(written.Code(), true),
                    "Error writing data file: " + tmp.string());
   }
-  // The open indexes will not match the new file until they are rebuilt: if
-  // the process dies in between, the marker has them rebuilt at opening.
-  for (auto& s : a.index) {
-    if (s.file && !s.file->BeginChange(sync_writes_)) {
-      out.reset();
-      fs_.Remove(tmp).IgnoreError();
-      restore_var();
-      return FailFrom(s.file->fault());
+  // The packed file and the indexes' markers on the device, then the rename.
+  if (sync_writes_) {
+    if (const platform::Status s = out->Sync(); !s.Ok()) {
+      return give_up(DosErrorFromErrno(s.Code(), true), "Error writing data file: " + a.name);
+    }
+    for (auto& s : a.index) {
+      if (s.file && !s.file->Sync()) {
+        out.reset();
+        fs_.Remove(tmp).IgnoreError();
+        restore_var();
+        return FailFrom(s.file->fault());
+      }
     }
   }
-  if (const platform::Status s = PutInPlace(fs_, *out, tmp, a.path, sync_writes_); !s.Ok()) {
+  if (const platform::Status s = PutInPlace(fs_, *out, tmp, a.path, false); !s.Ok()) {
     restore_var();
     return Fail(DosErrorFromErrno(s.Code(), true), "Error writing data file: " + a.name);
   }
@@ -899,6 +917,9 @@ bool Workspace::Pack(const PackHooks& hooks) {
     return Fail(DosErrorFromErrno(reopened.GetStatus().Code(), false),
                 "Unable to open data file: " + a.name);
   }
+  // The old file's last hold: closing it frees its storage, which need not
+  // hold up the index rebuilds.
+  fs_.Discard(std::move(a.file));
   a.file = std::move(*reopened);
   a.header_block = std::move(block);
   a.layout.header = h;
@@ -914,6 +935,12 @@ bool Workspace::Pack(const PackHooks& hooks) {
 }
 
 bool Workspace::RebuildIndexes(Area& a, IndexBuilders* built) {
+  // Every file this rebuild (or the Pack before it) gave up is closed
+  // before it returns, whatever the outcome.
+  struct WaitForDiscards {
+    platform::FileSystem& files;
+    ~WaitForDiscards() { files.WaitForDiscards(); }
+  } wait_for_discards{fs_};
   // Every open index in place, in the same order slots, the order in force kept.
   const int order = a.order;
   for (int o = 1; o <= kMaxIndexOrders; ++o) {
@@ -923,7 +950,10 @@ bool Workspace::RebuildIndexes(Area& a, IndexBuilders* built) {
     const std::string name = s.file->name();
     const fs::path path = s.path;
     KeyMaker maker = s.maker;
-    s.file.reset();
+    // The old file stays open until the new one has taken its name, so that
+    // the rename does not wait for its storage to be freed: it is discarded.
+    std::unique_ptr<IndexFile> old = std::move(s.file);
+    s = IndexSlot{};
     if (built) {
       IndexBuilder& b = *(*built)[static_cast<size_t>(o)];
       b.Sort();
@@ -934,6 +964,7 @@ bool Workspace::RebuildIndexes(Area& a, IndexBuilders* built) {
       int L = 0;
       if (!BuildIndexFile(a, path, name, maker, &L)) return false;
     }
+    fs_.Discard(old->ReleaseFile());
     if (!OpenIndex(a, o, path, name, cached, maker)) return false;
   }
   a.order = order;
@@ -1132,7 +1163,7 @@ bool Workspace::WriteIndexFile(const fs::path& path, const std::string& name,
   }
   platform::File& file = **created;
   KitError fault;
-  if (!built.Write(file, record_count, name, &fault)) {
+  if (!built.Write(file, record_count, name, &fault, sync_writes_)) {
     fs_.Remove(tmp).IgnoreError();
     return FailFrom(fault);
   }
