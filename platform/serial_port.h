@@ -59,6 +59,12 @@ class SerialPort {
   // afresh, with the settings of the last OpenPort. True when the line is
   // back: DeviceGone() is then false and the port works as after OpenPort.
   virtual bool Reopen() { return false; }
+  // False when the lost device can never come back as the same device, so
+  // that Reopen does not try: a pseudo-terminal named by its own path
+  // (/dev/pts/N), whose number the system hands to the next program that
+  // asks for one, a terminal window's shell as like as not. Through a link
+  // (the other end's, made again when it returns) it can come back.
+  virtual bool CanComeBack() const { return true; }
   // A descriptor that becomes readable when received bytes wait, for the
   // event wait; -1 when there is none.
   virtual int WakeFd() const { return -1; }

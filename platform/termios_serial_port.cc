@@ -150,6 +150,18 @@ bool LockHeld(pid_t holder, const std::string& lock_path, const struct stat* dev
   return age < kFreshLockAge && age > -kFreshLockAge;
 }
 
+// Whether `path` names a pseudo-terminal's slave itself (/dev/pts/N, no link
+// on the way): the device `fd` opened through it is one, and the path's last
+// part is no symbolic link. Linux numbers those slaves under majors 136-143.
+bool IsPseudoTerminalNamedItself(const std::string& path, int fd) {
+  struct stat opened {};
+  struct stat named {};
+  if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode)) return false;
+  const unsigned int major_number = major(opened.st_rdev);
+  if (major_number < 136 || major_number > 143) return false;
+  return lstat(path.c_str(), &named) == 0 && !S_ISLNK(named.st_mode);
+}
+
 // ---------------------------------------------------------------------------
 // The reasons OpenPort gives, each saying what the user can do about it.
 
@@ -308,7 +320,7 @@ bool TermiosSerialPort::Reopen() {
   if (!DeviceGone()) return IsOpen();
   lost_ = true;  // It stays lost until the device opens again.
   CloseDevice();
-  if (!last_open_) return false;
+  if (!last_open_ || !CanComeBack()) return false;
   return OpenDevice();
 }
 
@@ -390,6 +402,7 @@ bool TermiosSerialPort::OpenDevice() {
   }
 
   if (tcgetattr(fd_, saved_termios_.get()) != 0) return Fail(NotSerial(port_name, device));
+  named_pty_ = IsPseudoTerminalNamedItself(user_path, fd_);
   // From now on other opens of the device fail with EBUSY (root's excepted:
   // those meet the flock above).
   ioctl(fd_, TIOCEXCL);

@@ -130,6 +130,7 @@ class TermiosSerialPort final : public SerialPort {
   // and opened as by OpenPort, with its settings. While the device is not
   // back, each call costs a failed realpath or open.
   bool Reopen() override;
+  bool CanComeBack() const override { return !named_pty_; }
 
   bool IsOpen() const { return fd_ >= 0; }
   // True once the receive thread has seen the device hang up.
@@ -185,7 +186,8 @@ class TermiosSerialPort final : public SerialPort {
   int baud_ = 0;
   bool hardware_handshake_ = false;
   bool line_dead_ = false;
-  bool lost_ = false;  // Main thread only; see DeviceGone.
+  bool lost_ = false;       // Main thread only; see DeviceGone.
+  bool named_pty_ = false;  // The path opened is a pseudo-terminal itself; see CanComeBack.
   std::optional<OpenSettings> last_open_;
   int restore_slot_ = -1;
   std::unique_ptr<termios> saved_termios_;  // The device's settings found at open.

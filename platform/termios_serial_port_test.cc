@@ -421,6 +421,7 @@ TEST_F(TermiosSerialPortTest, ALostDeviceIsGivenUpAndTheSamePathOpensAgain) {
   const std::string link = Com1ThroughALink();
   TermiosSerialPort port(paths_);
   ASSERT_TRUE(port.OpenPort(1, 1200, 'O', 8, 2)) << port.OpenFailureReason();
+  EXPECT_TRUE(port.CanComeBack()) << "a link is made again by the other end";
   // The once-a-second look at the device node finds it there.
   port.CheckDevice();
   EXPECT_FALSE(port.DeviceGone());
@@ -782,6 +783,34 @@ TEST_F(TermiosSerialPortTest, ALockCountsOnlyWhileItsProcessRunsAndUsesTheDevice
       EXPECT_FALSE(fs::exists(LockFile()));
     }
   }
+}
+
+TEST_F(TermiosSerialPortTest, APseudoTerminalNamedByItsNumberIsNeverOpenedAgain) {
+  const std::string number_path = pty_.SlavePath();
+  TermiosSerialPort port(paths_);
+  ASSERT_TRUE(port.OpenPort(1, 9600, 'N', 8, 1)) << port.OpenFailureReason();
+  EXPECT_FALSE(port.CanComeBack());
+  pty_.CloseMaster();
+  for (int i = 0; i < 500 && !port.DeviceGone(); ++i) {
+    if (Readable(port.WakeFd(), 10)) port.ClearWake();
+  }
+  ASSERT_TRUE(port.DeviceGone());
+  EXPECT_FALSE(port.Reopen());  // gives the device up
+  pty_.Release();
+  // The system hands the number to the next program that asks for a
+  // pseudo-terminal: here the test itself, which asks until it has it.
+  std::vector<std::unique_ptr<testing::PseudoTerminal>> others;
+  bool number_reused = false;
+  for (int i = 0; i < 32 && !number_reused; ++i) {
+    others.push_back(std::make_unique<testing::PseudoTerminal>());
+    ASSERT_TRUE(others.back()->Open());
+    number_reused = others.back()->SlavePath() == number_path;
+  }
+  if (!number_reused) GTEST_SKIP() << "another program holds " << number_path << " now";
+  EXPECT_FALSE(port.Reopen()) << "opened another program's pseudo-terminal";
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(port.DeviceGone());
+  EXPECT_FALSE(fs::exists(LockFile()));
 }
 
 TEST_F(TermiosSerialPortTest, TheLockOfAnotherDeviceWithTheSameLastNameDoesNotCount) {

@@ -67,6 +67,9 @@ std::string LineNotice(const Zol& z) {
 }
 
 std::string LineLostText(const Zol& z) {
+  if (!z.serial.CanComeBack()) {
+    return PortName(z) + " LOST - a pseudo-terminal never comes back: restart ZOL";
+  }
   return PortName(z) + " LOST - waiting for the serial device to come back";
 }
 

@@ -184,6 +184,19 @@ TEST_F(LineWatchTest, WhileAToolWaitsForAKeyALostDeviceIsGivenUpAndRetried) {
   }
 }
 
+TEST_F(LineWatchTest, APseudoTerminalNamedByItsNumberIsToldNeverToComeBack) {
+  serial.gone = true;
+  serial.can_come_back = false;
+  keys.Type("hi");
+  PassesUntilIdle();
+  EXPECT_EQ(
+      StatusRow().substr(0, 65).find("COM1 LOST - a pseudo-terminal never comes back: restart ZOL"),
+      0u)
+      << StatusRow();
+  EXPECT_EQ(z.typeahead.Count(), 2) << "what was typed is kept all the same";
+  EXPECT_EQ(serial.sent, "");
+}
+
 TEST_F(LineWatchTest, AWorkingLineIsLookedAtOnceASecond) {
   EXPECT_FALSE(MainLoopPass(z));
   EXPECT_EQ(serial.device_checks, 1);

@@ -45,6 +45,7 @@ class FakeSerialPort final : public platform::SerialPort {
 
   bool DeviceGone() const override { return gone; }
   void CheckDevice() override { ++device_checks; }
+  bool CanComeBack() const override { return can_come_back; }
   bool Reopen() override {
     ++reopen_attempts;
     if (gone && comes_back) gone = false;
@@ -72,6 +73,7 @@ class FakeSerialPort final : public platform::SerialPort {
   bool gone = false;
   bool goes_at_next_send = false;  // the next SendByte finds the device gone
   bool comes_back = false;
+  bool can_come_back = true;  // false: a pseudo-terminal named by its own number
   int reopen_attempts = 0;
   int device_checks = 0;
   int opened_port = 0, opened_baud = 0, opened_data_bits = 0, opened_stop_bits = 0;

@@ -40,6 +40,13 @@ class PseudoTerminal {
   std::string ReadMaster(size_t max, int timeout_ms);
   // Hangs up the TNC side: the slave then reads end of file / EIO.
   void CloseMaster();
+  // Both sides closed, as when the program on the other end has ended: the
+  // system may then hand the number to the next pseudo-terminal made.
+  void Release() {
+    CloseMaster();
+    if (slave_fd_ >= 0) close(slave_fd_);
+    slave_fd_ = -1;
+  }
 
  private:
   int master_fd_ = -1;
